@@ -1,0 +1,25 @@
+# Every dependency comes from a Debian package installed by scripts/setup.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 QUIET)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(SDL2 REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+add_library(hole_deps INTERFACE)
+target_link_libraries(hole_deps INTERFACE
+  Threads::Threads SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto
+  spdlog::spdlog fmt::fmt nlohmann_json::nlohmann_json glm::glm
+  PkgConfig::BULLET)
+# Third-party headers are system headers: their warnings are not ours to fix.
+target_include_directories(hole_deps SYSTEM INTERFACE /usr/include/tweeny /usr/include/stb)
+target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
+  HOLE_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets")

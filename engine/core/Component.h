@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
+
+namespace eng {
+
+class Collider;
+class FieldVisitor;
+class Scene;
+struct Time;
+
+// Behaviour attached to a GameObject. The scene calls the hooks in a fixed order:
+// Awake (first time the object is active in the hierarchy), OnEnable (after Awake
+// and on every activation), Start (once, before the first Update), then each frame
+// FixedUpdate (per physics step), Update, LateUpdate; OnDisable and OnDestroy at the end.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const { return owner_->transform(); }
+  Scene& scene() const { return owner_->scene(); }
+  const Time& time() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  bool destroyed() const { return destroyPending_ || destroyed_; }
+
+  // The registered type name ("GameManager"); empty for unregistered components.
+  virtual const char* TypeName() const { return ""; }
+  // Exposes the serialised fields to loaders, savers and the authoring dump.
+  virtual void Visit(FieldVisitor&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnApplicationFocus(bool) {}
+
+  // Timed sequences owned by this component; they stop when the object is
+  // deactivated or the component destroyed.
+  SequenceHandle StartSequence(Sequence seq);
+  void StopSequence(SequenceHandle& handle);
+  void StopAllSequences();
+  bool IsRunning(const SequenceHandle& handle) const;
+  // A delayed call on the game clock, stopped like a sequence.
+  SequenceHandle Invoke(std::function<void()> fn, float seconds);
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool enabledCalled_ = false;
+  bool destroyPending_ = false;
+  bool destroyed_ = false;
+  size_t sceneIndex_ = 0;
+};
+
+}  // namespace eng

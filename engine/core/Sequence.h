@@ -1,0 +1,124 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace eng {
+
+// What a suspended sequence waits for.
+struct SequenceWait {
+  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Child };
+  Kind kind = Kind::NextFrame;
+  double until = 0;  // game or real time at which the wait ends
+  std::function<bool()> predicate;
+};
+
+// A timed sequence: a C++20 coroutine that awaits NextFrame, WaitSeconds,
+// WaitRealSeconds, WaitUntil or another Sequence, and is driven by the scene once
+// per frame after Update. Start it through Component::StartSequence.
+class Sequence {
+ public:
+  struct promise_type {
+    SequenceWait wait;
+    std::coroutine_handle<promise_type> child;
+    std::coroutine_handle<promise_type> parent;
+    std::exception_ptr error;
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Sequence() = default;
+  explicit Sequence(Handle h) : handle_(h) {}
+  Sequence(Sequence&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
+  Sequence& operator=(Sequence&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = o.handle_;
+      o.handle_ = nullptr;
+    }
+    return *this;
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+  ~Sequence() {
+    if (handle_) handle_.destroy();
+  }
+
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+  bool valid() const { return static_cast<bool>(handle_); }
+
+  // Awaiting a sequence runs it as a step of the awaiting one.
+  bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+  void await_suspend(Handle awaiting) noexcept {
+    awaiting.promise().wait.kind = SequenceWait::Kind::Child;
+    awaiting.promise().child = handle_;
+    handle_.promise().parent = awaiting;
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  Handle handle_;
+};
+
+namespace detail {
+// The scene's clocks as seen by awaiters at the moment they suspend.
+double CurrentGameTime();
+double CurrentRealTime();
+}  // namespace detail
+
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::NextFrame, 0, nullptr};
+  }
+  void await_resume() const noexcept {}
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().wait =
+        SequenceWait{SequenceWait::Kind::GameSeconds, detail::CurrentGameTime() + seconds, nullptr};
+  }
+  void await_resume() const noexcept {}
+};
+
+struct WaitRealSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().wait =
+        SequenceWait{SequenceWait::Kind::RealSeconds, detail::CurrentRealTime() + seconds, nullptr};
+  }
+  void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+  std::function<bool()> predicate;
+  bool await_ready() const { return predicate(); }
+  void await_suspend(Sequence::Handle h) {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::Until, 0, std::move(predicate)};
+  }
+  void await_resume() const noexcept {}
+};
+
+// Identifies a started sequence; reads as not running once it has finished or stopped.
+struct SequenceHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+}  // namespace eng

@@ -1,0 +1,153 @@
+#include "engine/core/SequenceRunner.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Component.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+SequenceRunner::~SequenceRunner() {
+  for (Entry& e : entries_)
+    if (e.root) e.root.destroy();
+}
+
+SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
+  if (!seq.valid()) return {};
+  Entry e{nextId_++, Ref<Component>(owner), owner, seq.Release(), time_.frameCount, true, false};
+  const uint64_t id = e.id;
+  entries_.push_back(std::move(e));
+  // Runs at once up to its first wait, like any call made from the starter.
+  Drive(entries_.back(), true);
+  return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
+}
+
+bool SequenceRunner::IsRunning(uint64_t id) const {
+  if (id == 0) return false;
+  for (const Entry& e : entries_)
+    if (e.id == id) return e.alive;
+  return false;
+}
+
+size_t SequenceRunner::RunningCount() const {
+  size_t n = 0;
+  for (const Entry& e : entries_) n += e.alive ? 1 : 0;
+  return n;
+}
+
+void SequenceRunner::Stop(uint64_t id) {
+  for (Entry& e : entries_) {
+    if (e.id == id && e.alive) {
+      Finish(e);
+      return;
+    }
+  }
+}
+
+void SequenceRunner::StopAllOf(const Component* owner) {
+  for (Entry& e : entries_)
+    if (e.alive && e.ownerRaw == owner) Finish(e);
+}
+
+void SequenceRunner::Finish(Entry& e) {
+  e.alive = false;
+  dirty_ = true;
+  // A sequence that stops itself is still on the stack: its frame is freed once it suspends.
+  if (!e.running && e.root) {
+    e.root.destroy();
+    e.root = nullptr;
+  }
+}
+
+bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
+  if (time_.frameCount <= e.suspendedFrame) return false;
+  const SequenceWait& w = h.promise().wait;
+  switch (w.kind) {
+    case SequenceWait::Kind::NextFrame:
+      return true;
+    case SequenceWait::Kind::GameSeconds:
+      return time_.time >= w.until;
+    case SequenceWait::Kind::RealSeconds:
+      return time_.realtimeSinceStartup() >= w.until;
+    case SequenceWait::Kind::Until:
+      return !w.predicate || w.predicate();
+    case SequenceWait::Kind::Child:
+      return false;
+  }
+  return false;
+}
+
+void SequenceRunner::Drive(Entry& e, bool first) {
+  Sequence::Handle h = e.root;
+  while (h.promise().wait.kind == SequenceWait::Kind::Child && h.promise().child &&
+         !h.promise().child.done())
+    h = h.promise().child;
+  if (!first && !Ready(h, e)) return;
+
+  const uint64_t id = e.id;
+  e.running = true;
+  bool failed = false;
+  h.resume();
+  for (;;) {
+    if (auto err = h.promise().error) {
+      h.promise().error = nullptr;
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& ex) {
+        spdlog::error("sequence stopped by an exception: {}", ex.what());
+      } catch (...) {
+        spdlog::error("sequence stopped by an unknown exception");
+      }
+      failed = true;
+      break;
+    }
+    if (h.done()) {
+      if (h == e.root) break;
+      Sequence::Handle parent = h.promise().parent;
+      parent.promise().child = nullptr;
+      parent.promise().wait.kind = SequenceWait::Kind::NextFrame;
+      h = parent;
+      h.resume();
+      continue;
+    }
+    if (h.promise().wait.kind == SequenceWait::Kind::Child) {
+      h = h.promise().child;
+      h.resume();
+      continue;
+    }
+    break;
+  }
+  // The entry vector may have grown while the sequence ran: look the entry up again.
+  for (Entry& cur : entries_) {
+    if (cur.id != id) continue;
+    cur.running = false;
+    cur.suspendedFrame = time_.frameCount;
+    if (!cur.alive || cur.root.done() || failed) {
+      cur.alive = false;
+      cur.root.destroy();
+      cur.root = nullptr;
+      dirty_ = true;
+    }
+    return;
+  }
+}
+
+void SequenceRunner::Tick() {
+  ticking_ = true;
+  // Sequences started during this tick wait for the next frame.
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+    if (!entries_[i].alive || entries_[i].running) continue;
+    Drive(entries_[i], false);
+  }
+  ticking_ = false;
+  Compact();
+}
+
+void SequenceRunner::Compact() {
+  if (!dirty_ || ticking_) return;
+  std::erase_if(entries_, [](const Entry& e) { return !e.alive && !e.running; });
+  dirty_ = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
+
+namespace eng {
+
+class Component;
+struct Time;
+
+// Drives every running sequence once per frame in start order.
+class SequenceRunner {
+ public:
+  explicit SequenceRunner(const Time& time) : time_(time) {}
+  ~SequenceRunner();
+  SequenceRunner(const SequenceRunner&) = delete;
+  SequenceRunner& operator=(const SequenceRunner&) = delete;
+
+  SequenceHandle Start(Component* owner, Sequence seq);
+  void Stop(uint64_t id);
+  void StopAllOf(const Component* owner);
+  bool IsRunning(uint64_t id) const;
+  void Tick();
+  size_t RunningCount() const;
+
+ private:
+  struct Entry {
+    uint64_t id;
+    Ref<Component> owner;
+    const Component* ownerRaw;
+    Sequence::Handle root;
+    int64_t suspendedFrame;
+    bool alive;
+    bool running;
+  };
+  bool Ready(const Sequence::Handle& h, const Entry& e) const;
+  void Drive(Entry& e, bool first);
+  void Finish(Entry& e);
+  void Compact();
+
+  const Time& time_;
+  std::vector<Entry> entries_;
+  uint64_t nextId_ = 1;
+  bool ticking_ = false;
+  bool dirty_ = false;
+};
+
+}  // namespace eng

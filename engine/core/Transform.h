@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class GameObject;
+
+// Position, rotation and scale of a scene object relative to its parent, and the
+// object's place in the hierarchy. Owned by its GameObject.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  // Local pose.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const Vec3& degrees);
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetEulerAngles(const Vec3& degrees);
+
+  Mat4 LocalToWorldMatrix() const;
+  Mat4 WorldToLocalMatrix() const;
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformDirection(const Vec3& local) const;
+  Vec3 InverseTransformDirection(const Vec3& world) const;
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 up() const { return rotation() * kUp; }
+  Vec3 right() const { return rotation() * kRight; }
+
+  // Moves by a vector in this object's own axes (self) or in world axes.
+  void Translate(const Vec3& v, bool selfSpace = true);
+  void Rotate(const Vec3& eulerDegrees, bool selfSpace = true);
+  void LookAt(const Vec3& worldTarget, const Vec3& worldUp = kUp);
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  // Keeps the world pose when worldPositionStays, else keeps the local values.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* other) const;
+  Transform* root();
+
+  // The Euler angles last given through the Euler setters, kept so that authored
+  // angles survive a save unchanged.
+  const std::optional<Vec3>& eulerHint() const { return eulerHint_; }
+
+  // Incremented on every change to this transform or an ancestor's; lets
+  // followers (colliders, renderers) skip work when nothing moved.
+  uint64_t version() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void Touch();
+
+  GameObject& owner_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  std::optional<Vec3> eulerHint_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  uint64_t localVersion_ = 1;
+};
+
+}  // namespace eng
