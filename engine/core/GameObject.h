@@ -37,6 +37,10 @@ class GameObject : public Object {
   void SetDontDestroyOnLoad(bool keep) { dontDestroyOnLoad_ = keep; }
   bool destroyPending() const { return destroyPending_; }
 
+  // The template this object was instantiated from, when it is a nested instance
+  // inside another template; saving writes only what differs from it.
+  std::string templatePath;
+
   // Path from the root: "Stage/Ground/Ground".
   std::string Path() const;
   // Path relative to an ancestor; "." for the ancestor itself.

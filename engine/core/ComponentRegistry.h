@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Component;
+
+// Every component type that templates may name, registered once with its factory.
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+  static ComponentRegistry& Instance();
+
+  bool Register(const std::string& typeName, Factory factory);
+  std::unique_ptr<Component> Create(const std::string& typeName) const;
+  bool Has(const std::string& typeName) const;
+  std::vector<std::string> TypeNames() const;
+
+ private:
+  std::map<std::string, Factory> factories_;
+};
+
+}  // namespace eng
+
+// Registers Type under its TypeName(); put it in the type's .cpp file. The game
+// libraries are linked whole so these registrations are never dropped.
+#define HOLE_REGISTER_COMPONENT(Type)                                                    \
+  namespace {                                                                            \
+  [[maybe_unused]] const bool hole_registered_##Type =                                   \
+      ::eng::ComponentRegistry::Instance().Register(Type().TypeName(),                   \
+                                                    [] { return std::make_unique<Type>(); }); \
+  }
