@@ -1,0 +1,192 @@
+#include "publisher/PublisherSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <variant>
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
+
+namespace Larkspur {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+using TextMember = std::optional<std::string> PublisherSettings::*;
+using NumberMember = std::optional<float> PublisherSettings::*;
+
+enum class Kind { Text, SdkKey, Seconds };
+
+struct Key {
+  std::string_view name;
+  Kind kind;
+  std::variant<TextMember, NumberMember> member;
+  std::string_view whatStaysOff;
+  // Keys that may be left out: the iOS ids (only the Android ids are used) and
+  // the test endpoint (it has a default).
+  bool optional = false;
+};
+
+const Key kKeys[] = {
+    {"adSdkKey", Kind::SdkKey, &PublisherSettings::adSdkKey, "ads stay off"},
+    {"iOS_IS_AdUnitID", Kind::Text, &PublisherSettings::iOS_IS_AdUnitID,
+     "iOS interstitials stay off", true},
+    {"iOS_RV_AdUnitID", Kind::Text, &PublisherSettings::iOS_RV_AdUnitID,
+     "iOS rewarded videos stay off", true},
+    {"iOS_BN_AdUnitID", Kind::Text, &PublisherSettings::iOS_BN_AdUnitID, "the iOS banner stays off",
+     true},
+    {"AOS_IS_AdUnitID", Kind::Text, &PublisherSettings::AOS_IS_AdUnitID, "interstitials stay off"},
+    {"AOS_RV_AdUnitID", Kind::Text, &PublisherSettings::AOS_RV_AdUnitID,
+     "rewarded videos stay off"},
+    {"AOS_BN_AdUnitID", Kind::Text, &PublisherSettings::AOS_BN_AdUnitID, "the banner stays off"},
+    {"accessEndpoint", Kind::Text, &PublisherSettings::accessEndpoint,
+     "the access report stays off"},
+    {"accessTestEndpoint", Kind::Text, &PublisherSettings::accessTestEndpoint,
+     "the access report stays off on desktop", true},
+    {"interstitialInterval", Kind::Seconds, &PublisherSettings::interstitialInterval,
+     "timed interstitials stay off"},
+};
+
+// The mediation service issues keys of exactly this shape.
+bool IsSdkKey(const std::string& s) {
+  return s.size() == 86 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
+           return std::isalnum(c) || c == '-' || c == '_';
+         });
+}
+
+std::string Expected(Kind kind) {
+  switch (kind) {
+    case Kind::Text:
+      return "a text";
+    case Kind::SdkKey:
+      return "a text of 86 letters, digits, '-' or '_'";
+    case Kind::Seconds:
+      return "a number of seconds, 0 or more";
+  }
+  return {};
+}
+
+bool Accept(const Key& key, const Json& value, PublisherSettings& s) {
+  if (auto* text = std::get_if<TextMember>(&key.member)) {
+    if (!value.is_string()) return false;
+    auto str = value.get<std::string>();
+    if (key.kind == Kind::SdkKey && !IsSdkKey(str)) return false;
+    s.*(*text) = std::move(str);
+    return true;
+  }
+  const auto number = std::get<NumberMember>(key.member);
+  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+    return false;
+  s.*number = value.get<float>();
+  return true;
+}
+
+void Clear(const Key& key, PublisherSettings& s) {
+  if (auto* text = std::get_if<TextMember>(&key.member))
+    (s.*(*text)).reset();
+  else
+    (s.*std::get<NumberMember>(key.member)).reset();
+}
+
+void Report(PublisherSettings& s, std::string message) {
+  spdlog::error("publisher settings: {}", message);
+  s.problems.push_back(std::move(message));
+}
+
+std::optional<Json> ReadObject(const fs::path& file, PublisherSettings& s) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Report(s, file.string() + " cannot be read; its values are ignored");
+    return std::nullopt;
+  }
+  Json root = Json::parse(in, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    Report(s, file.string() + " is not a JSON object; its values are ignored");
+    return std::nullopt;
+  }
+  return root;
+}
+
+// Applies one file's keys over the current values.
+void Apply(const fs::path& file, const Json& root, PublisherSettings& s) {
+  for (const auto& [name, value] : root.items()) {
+    const auto* key = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                   [&](const Key& k) { return k.name == name; });
+    if (key == std::end(kKeys)) {
+      Report(s, file.string() + ": unknown key \"" + name + "\" is ignored");
+      continue;
+    }
+    if (!Accept(*key, value, s)) {
+      Clear(*key, s);
+      Report(s, file.string() + ": \"" + name + "\" must be " + Expected(key->kind) + "; " +
+                    std::string(key->whatStaysOff));
+    }
+  }
+}
+
+void ReportMissingKeys(const fs::path& file, const Json& root, PublisherSettings& s) {
+  for (const Key& key : kKeys) {
+    if (key.optional || root.contains(key.name)) continue;
+    Report(s, file.string() + ": \"" + std::string(key.name) + "\" is missing; " +
+                  std::string(key.whatStaysOff));
+  }
+}
+
+struct Installed {
+  std::unique_ptr<PublisherSettings> settings;
+  fs::path dataDir;
+};
+Installed& State() {
+  static Installed state;
+  return state;
+}
+
+}  // namespace
+
+PublisherSettings PublisherSettings::Load(const fs::path& assetRoot, const fs::path& dataDir) {
+  PublisherSettings s;
+  const fs::path shipped = assetRoot / kFileName;
+  std::error_code ec;
+  if (!fs::is_regular_file(shipped, ec)) {
+    Report(s, shipped.string() + " is missing; ads and the access report stay off");
+  } else if (auto root = ReadObject(shipped, s)) {
+    Apply(shipped, *root, s);
+    ReportMissingKeys(shipped, *root, s);
+  }
+  if (dataDir.empty()) return s;
+  const fs::path local = dataDir / kFileName;
+  if (fs::is_regular_file(local, ec)) {
+    if (auto root = ReadObject(local, s)) Apply(local, *root, s);
+  }
+  return s;
+}
+
+const PublisherSettings& PublisherSettings::Get() {
+  Installed& state = State();
+  if (!state.settings)
+    state.settings =
+        std::make_unique<PublisherSettings>(Load(eng::Resources::Root(), state.dataDir));
+  return *state.settings;
+}
+
+void PublisherSettings::Install(PublisherSettings settings) {
+  State().settings = std::make_unique<PublisherSettings>(std::move(settings));
+}
+
+void PublisherSettings::Reset() {
+  State().settings.reset();
+}
+
+void PublisherSettings::SetDataDirectory(fs::path dataDir) {
+  State().dataDir = std::move(dataDir);
+  Reset();
+}
+
+}  // namespace Larkspur
