@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace eng {
+
+// Where the program keeps what must outlive a run: preferences, settings, analytics lines.
+class AppPaths {
+ public:
+  // Overrides the per-user folder (the --data flag). Takes effect for later DataDir calls.
+  static void SetDataDir(const std::filesystem::path& dir);
+  // The data folder, created on first use: the folder given to SetDataDir, else
+  // $XDG_DATA_HOME/hole, else $HOME/.local/share/hole.
+  static std::filesystem::path DataDir();
+  // DataDir as text without a trailing separator, for callers that append "/setting.txt".
+  static std::string PersistentDataPath();
+  // The per-user folder the environment names, without creating it.
+  static std::filesystem::path UserDataDir();
+};
+
+}  // namespace eng
