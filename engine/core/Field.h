@@ -69,6 +69,12 @@ class FieldVisitor {
   virtual void BeginRecord(std::string_view name) = 0;
   virtual void EndRecord() = 0;
 
+  // Savers leave out record fields that equal a default-constructed record's;
+  // they see those defaults between BeginDefaults and EndDefaults.
+  virtual bool WantsDefaults() const { return false; }
+  virtual void BeginDefaults() {}
+  virtual void EndDefaults() {}
+
   // Enumerations are stored as their integer values.
   template <class E>
     requires std::is_enum_v<E>
@@ -106,6 +112,12 @@ class FieldVisitor {
     for (size_t i = 0; i < list.size(); ++i) {
       BeginElement(i);
       list[i].Visit(*this);
+      if (WantsDefaults()) {
+        R defaults{};
+        BeginDefaults();
+        defaults.Visit(*this);
+        EndDefaults();
+      }
       EndElement();
     }
     EndList();
@@ -115,6 +127,12 @@ class FieldVisitor {
   void Field(std::string_view name, R& record) {
     BeginRecord(name);
     record.Visit(*this);
+    if (WantsDefaults()) {
+      R defaults{};
+      BeginDefaults();
+      defaults.Visit(*this);
+      EndDefaults();
+    }
     EndRecord();
   }
 };

@@ -1,6 +1,9 @@
 #include "engine/core/Template.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,6 +22,8 @@ namespace {
 
 // Floats are written in their shortest form so "0.1" stays "0.1" across a save.
 Json FloatJson(float f) {
+  if (f == static_cast<float>(static_cast<int64_t>(f)) && std::abs(f) < 1e15f)
+    return Json(static_cast<int64_t>(f));
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, f);
   return Json(std::strtod(std::string(buf, res.ptr).c_str(), nullptr));
@@ -312,6 +317,19 @@ class JsonWriter final : public FieldVisitor {
     stack_.push_back(Json::object());
   }
   void EndRecord() override { PopInto(); }
+  bool WantsDefaults() const override { return true; }
+  void BeginDefaults() override {
+    names_.emplace_back();
+    stack_.push_back(Json::object());
+  }
+  void EndDefaults() override {
+    Json defaults = std::move(stack_.back());
+    stack_.pop_back();
+    names_.pop_back();
+    Json& record = stack_.back();
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+      if (record.contains(it.key()) && record[it.key()] == *it) record.erase(it.key());
+  }
 
  private:
   void Put(std::string_view name, Json v) { stack_.back()[std::string(name)] = std::move(v); }
@@ -707,7 +725,52 @@ Json SaveScene(const std::vector<GameObject*>& roots) {
   return j;
 }
 
-std::string TemplateText(const Json& json) { return json.dump(2) + "\n"; }
+namespace {
+// Objects one member a line; lists of plain values on one line, as designers write them.
+void WriteText(const Json& j, int indent, std::string& out) {
+  const std::string pad(static_cast<size_t>(indent) * 2, ' ');
+  const std::string inner(static_cast<size_t>(indent + 1) * 2, ' ');
+  if (j.is_object()) {
+    if (j.empty()) {
+      out += "{}";
+      return;
+    }
+    out += "{\n";
+    size_t i = 0;
+    for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+      out += inner + Json(it.key()).dump() + ": ";
+      WriteText(*it, indent + 1, out);
+      out += i + 1 < j.size() ? ",\n" : "\n";
+    }
+    out += pad + "}";
+  } else if (j.is_array()) {
+    const bool flat = std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
+    if (j.empty()) {
+      out += "[]";
+    } else if (flat) {
+      out += "[";
+      for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+      out += "]";
+    } else {
+      out += "[\n";
+      for (size_t i = 0; i < j.size(); ++i) {
+        out += inner;
+        WriteText(j[i], indent + 1, out);
+        out += i + 1 < j.size() ? ",\n" : "\n";
+      }
+      out += pad + "]";
+    }
+  } else {
+    out += j.dump();
+  }
+}
+}  // namespace
+
+std::string TemplateText(const Json& json) {
+  std::string out;
+  WriteText(json, 0, out);
+  return out + "\n";
+}
 
 void WriteTemplateFile(const fs::path& file, const Json& json) {
   const fs::path tmp = file.string() + ".tmp";

@@ -10,6 +10,9 @@ namespace eng {
 
 class GameObject;
 
+// The frame a movement is given in.
+enum class Space { World = 0, Self = 1 };
+
 // Position, rotation and scale of a scene object relative to its parent, and the
 // object's place in the hierarchy. Owned by its GameObject.
 class Transform {
@@ -77,6 +80,9 @@ class Transform {
 
  private:
   friend class GameObject;
+
+// The frame a movement is given in.
+enum class Space { World = 0, Self = 1 };
   friend class Scene;
   void Touch();
 

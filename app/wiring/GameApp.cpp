@@ -1,0 +1,111 @@
+#include "app/wiring/GameApp.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <iostream>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/log/Log.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/prefs/Prefs.h"
+#include "game/GameManager.h"
+#include "game/SaveManager.h"
+
+namespace fs = std::filesystem;
+
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
+  AppOptions o;
+  CLI::App app{"hole: steer the hole, swallow what fits, grow through three levels."};
+  app.add_flag("--headless", o.headless, "Run without a window, frames back to back");
+  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  app.add_option("--seconds", o.seconds, "Stop after this much game time")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--fps", o.fps, "Frame rate; headless frames last 1/fps seconds")
+      ->check(CLI::Range(1.0, 1000.0));
+  app.add_option("--stage", o.stage, "Stage number to play")->check(CLI::PositiveNumber);
+  app.add_option("--data", o.dataDir, "Folder for saved progress and logs");
+  app.add_option("--assets", o.assetsDir, "Asset folder")->check(CLI::ExistingDirectory);
+  app.add_option("--seed", o.seed, "Seed for everything random");
+  app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+  std::string report;
+  app.add_option("--report", report, "Print a report at exit")->check(CLI::IsMember({"json"}));
+  app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    exitCode = app.exit(e);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "hole: " << e.what() << "\n\n" << app.help();
+    exitCode = 2;
+    return std::nullopt;
+  }
+  o.reportJson = report == "json";
+  std::error_code ec;
+  o.executableDir = fs::canonical(fs::path(argv[0]), ec).parent_path();
+  exitCode = 0;
+  return o;
+}
+
+eng::Json BuildReport(eng::Scene& scene, long frames) {
+  eng::Json r = eng::Json::object();
+  GameManager* gm = GameManager::Instance;
+  r["stage"] = gm ? gm->GetCurrentStage() : 0;
+  r["state"] = GameStateName(gm ? gm->State() : GameState::NONE);
+  r["frames"] = frames;
+  r["gameSeconds"] = scene.time().time;
+  return r;
+}
+
+namespace {
+
+bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
+  if (o.frames && frames >= *o.frames) return true;
+  if (o.seconds && scene.time().time >= *o.seconds - 1e-9) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunGame(const AppOptions& o) {
+  if (!eng::log::Init(o.logLevel)) {
+    std::cerr << "hole: unknown log level " << o.logLevel << "\n";
+    return 2;
+  }
+  if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
+  eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
+  eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
+  if (!o.headless)
+    std::cerr << "hole: this build has no renderer yet; running headless.\n";
+
+  eng::Scene scene;
+  std::srand(o.seed);
+  try {
+    scene.System<eng::SceneManager>().LoadScene(o.firstScene);
+  } catch (const std::exception& e) {
+    std::cerr << "hole: " << e.what() << "\n";
+    return 1;
+  }
+  if (o.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*o.stage);
+
+  const float dt = static_cast<float>(1.0 / o.fps);
+  long frames = 0;
+  // Without a limit a headless run stops after two minutes of game time.
+  AppOptions limits = o;
+  if (!limits.frames && !limits.seconds) limits.seconds = 120.0;
+  while (!RunFinished(limits, scene, frames)) {
+    scene.Frame(dt);
+    ++frames;
+    if (GameManager* gm = GameManager::Instance; gm && !gm->GetStageError().empty()) {
+      std::cerr << "hole: " << gm->GetStageError() << "\n";
+      return 1;
+    }
+  }
+  if (o.reportJson) std::cout << BuildReport(scene, frames).dump() << std::endl;
+  eng::Prefs::Default().Save();
+  return 0;
+}

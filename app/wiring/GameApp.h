@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/core/Template.h"
+
+namespace eng {
+class Scene;
+}
+
+// What the `hole` command line asks for.
+struct AppOptions {
+  bool headless = false;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  double fps = 60;
+  std::optional<int> stage;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> assetsDir;
+  unsigned seed = 1;
+  std::string logLevel = "info";
+  bool reportJson = false;
+  bool autoplay = false;
+  std::string firstScene = "Game";
+  std::filesystem::path executableDir;
+};
+
+// Parses argv. On a bad command line prints the usage to stderr and returns the
+// exit code 2 in `exitCode`; --help prints it to stdout with exit code 0.
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
+
+// Runs the game: loads the first scene, plays frames, prints the report.
+// Returns the process exit code: 0 completed, 1 fatal error (message on stderr).
+int RunGame(const AppOptions& options);
+
+// The end-of-run report; fields are added as the game grows.
+eng::Json BuildReport(eng::Scene& scene, long frames);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Signal.h"
+#include "game/Definition.h"
+
+class Hole;
+
+// Owns a run: the game state and its notifications, stage preparation, the hole's
+// growth and the per-frame drive of the hole.
+class GameManager : public eng::Component {
+ public:
+  static GameManager* Instance;
+
+  const char* TypeName() const override { return "GameManager"; }
+  void Visit(eng::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  GameState State() const { return _state; }
+  void SetState(GameState state);
+
+  bool PrepareStage(int level, bool first);
+  void NextPrepareStage();
+  void RePrepareStage();
+  void PrevPrepareStage();
+  void StartStage();
+  void DeathStage();
+  void EndStage();
+
+  // Which stage template a stage number plays: 1 to 50 as they are, then 10 to 50 again.
+  static int StageTemplateNumber(int level);
+
+  Hole* GetHoleObject() const;
+  eng::GameObject* GetStageObject() const { return stageObject.Get(); }
+  int GetStageStartLevel() const { return stageStartLevel; }
+  int GetCurrentStage() const { return stageLevel; }
+  StageTheme GetStageTheme() const { return stageTheme; }
+  EndTheme GetEndTheme() const { return endTheme; }
+  int GetHoleLevel() const { return holeLevel; }
+  int GetHoleSubLevel() const { return holeSubLevel; }
+  int GetHolePoint() const { return holePoint; }
+  float GetHoleStartSize() const { return holeStartSize; }
+  float GetHoleSpeed() const;
+  // The last stage preparation's failure (a missing or broken template), or empty.
+  const std::string& GetStageError() const { return stageError_; }
+
+  eng::Signal PlayUpdateEvent;
+  eng::Signal OnChangeState;
+  eng::Signal OnChangeHoleLevel;
+  eng::Signal OnChangeHoleSubLevel;
+
+  GameState _state = GameState::NONE;
+  bool fade = false;
+  int startStage = 1;
+  float startShadowDistance = 0;
+  float holeSpeed = 10;
+  float holeStartSize = 2;
+  eng::Ref<Hole> holeObject;
+  std::vector<float> holeLevelScaleFactor{1, 1, 1};
+  std::vector<float> holeLevelSpeedFactor{1, 1, 1};
+  std::vector<float> holeLevelMapFactor{1, 1, 1};
+  std::vector<float> holeSubLevelScaleFactor{1, 1, 1};
+  std::vector<float> holeSubLevelScaleFactorOrig;
+  std::vector<int> holeSubLevelMaxValue{1, 1, 1};
+  int holeLevel = 0;
+  int holeSubLevel = 0;
+  int holePoint = 0;
+  int stageLevel = 0;
+  int stageStartLevel = 0;
+  StageTheme stageTheme = StageTheme::T1;
+  EndTheme endTheme = EndTheme::ANIMAL;
+  eng::Ref<eng::GameObject> stageObject;
+  SplitMode splitMode = SplitMode::NONE;
+  float splitWidth = 0;
+
+ private:
+  void CreateStage(int level);
+
+  std::string stageError_;
+};

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+#include "engine/core/Template.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records each hook it receives as "<name>.<hook>".
+class Recorder : public eng::Component {
+ public:
+  const char* TypeName() const override { return "Recorder"; }
+  void Visit(eng::FieldVisitor& v) override { v.Field("label", label); }
+  void Awake() override { Log("Awake"); }
+  void OnEnable() override { Log("OnEnable"); }
+  void Start() override { Log("Start"); }
+  void Update() override {
+    ++updates;
+    if (updates == 1) Log("Update");
+  }
+  void OnDisable() override { Log("OnDisable"); }
+  void OnDestroy() override { Log("OnDestroy"); }
+  void Log(const char* hook) { g_events.push_back(label + "." + hook); }
+  std::string label = "r";
+  int updates = 0;
+};
+HOLE_REGISTER_COMPONENT(Recorder)
+
+class ObjectModelTest : public testing_support::SceneTest {
+ protected:
+  void SetUp() override { g_events.clear(); }
+  Recorder* Make(const std::string& label, eng::Transform* parent = nullptr) {
+    eng::GameObject* go = scene.CreateObject(label, parent);
+    auto* r = go->AddComponent<Recorder>();
+    r->label = label;
+    return r;
+  }
+};
+
+size_t IndexOf(const std::string& e) {
+  for (size_t i = 0; i < g_events.size(); ++i)
+    if (g_events[i] == e) return i;
+  return SIZE_MAX;
+}
+
+TEST_F(ObjectModelTest, TemplateAwakesAllRunBeforeAnyStartAndStartPrecedesUpdate) {
+  auto tmpl = eng::Template::Parse(R"({
+    "name": "Root", "components": [{"type": "Recorder", "label": "root"}],
+    "children": [{"name": "Child", "components": [{"type": "Recorder", "label": "child"}]}]
+  })", "inline");
+  eng::Instantiate(scene, *tmpl);
+  ASSERT_EQ(g_events.size(), 4u);
+  EXPECT_LT(IndexOf("child.Awake"), IndexOf("root.OnEnable"));
+  Frames(1);
+  EXPECT_LT(IndexOf("root.Awake"), IndexOf("root.Start"));
+  EXPECT_LT(IndexOf("child.Start"), IndexOf("root.Update"));
+  EXPECT_LT(IndexOf("root.Start"), IndexOf("child.Update"));
+}
+
+TEST_F(ObjectModelTest, ComponentAddedDuringFrameStartsNextFrame) {
+  // Awake and OnEnable run inside AddComponent, before the label is set.
+  Recorder* r = Make("a");
+  EXPECT_EQ(g_events, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  EXPECT_FALSE(r->started());
+  Frames(1);
+  EXPECT_EQ(r->updates, 1);
+  Frames(2);
+  EXPECT_EQ(r->updates, 3);
+}
+
+TEST_F(ObjectModelTest, DestroyIsDeferredToEndOfFrameAndRefsReadNullAfter) {
+  Recorder* r = Make("a");
+  eng::Ref<eng::GameObject> ref(&r->gameObject());
+  eng::Ref<Recorder> cref(r);
+  Frames(1);
+  scene.Destroy(&r->gameObject());
+  EXPECT_TRUE(ref);  // still alive until the frame ends
+  EXPECT_EQ(IndexOf("a.OnDestroy"), SIZE_MAX);
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(cref);
+  EXPECT_LT(IndexOf("a.OnDisable"), IndexOf("a.OnDestroy"));
+  // A new object reusing the slot does not revive the old handle.
+  Make("b");
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
+TEST_F(ObjectModelTest, DestroyImmediateTakesTheSubtreeAtOnce) {
+  Recorder* parent = Make("p");
+  Recorder* child = Make("c", &parent->transform());
+  eng::Ref<Recorder> childRef(child);
+  scene.DestroyImmediate(&parent->gameObject());
+  EXPECT_FALSE(childRef);
+  EXPECT_NE(IndexOf("c.OnDestroy"), SIZE_MAX);
+  EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST_F(ObjectModelTest, ActivationFollowsTheHierarchy) {
+  Recorder* parent = Make("p");
+  Recorder* child = Make("c", &parent->transform());
+  g_events.clear();
+  parent->gameObject().SetActive(false);
+  EXPECT_FALSE(child->gameObject().activeInHierarchy());
+  EXPECT_TRUE(child->gameObject().activeSelf());
+  EXPECT_NE(IndexOf("c.OnDisable"), SIZE_MAX);
+  child->gameObject().SetActive(false);
+  parent->gameObject().SetActive(true);
+  EXPECT_FALSE(child->gameObject().activeInHierarchy());
+  g_events.clear();
+  child->gameObject().SetActive(true);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"c.OnEnable"}));  // no second Awake
+}
+
+TEST_F(ObjectModelTest, InactiveObjectAwakesOnlyWhenFirstActivated) {
+  eng::GameObject* go = scene.CreateObject("x");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>();
+  r->label = "x";
+  EXPECT_TRUE(g_events.empty());
+  Frames(1);
+  EXPECT_FALSE(r->started());
+  go->SetActive(true);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"x.Awake", "x.OnEnable"}));
+}
+
+TEST_F(ObjectModelTest, SearchesWalkDepthFirstInChildOrderWithOrWithoutInactive) {
+  Recorder* root = Make("root");
+  Recorder* a = Make("a", &root->transform());
+  Recorder* a1 = Make("a1", &a->transform());
+  Recorder* b = Make("b", &root->transform());
+  a->gameObject().SetActive(false);
+  auto all = root->gameObject().GetComponentsInChildren<Recorder>(true);
+  EXPECT_EQ(all, (std::vector<Recorder*>{root, a, a1, b}));
+  auto active = root->gameObject().GetComponentsInChildren<Recorder>(false);
+  EXPECT_EQ(active, (std::vector<Recorder*>{root, b}));
+  EXPECT_EQ(scene.Find("root/a/a1"), &a1->gameObject());
+  EXPECT_EQ(root->gameObject().Find("a/a1"), &a1->gameObject());
+  EXPECT_EQ(scene.Find("root/zz"), nullptr);
+}
+
+TEST_F(ObjectModelTest, ReparentingKeepsWorldPoseOrLocalValues) {
+  eng::GameObject* p = scene.CreateObject("p");
+  p->transform().SetLocalPosition({10, 0, 0});
+  p->transform().SetLocalEulerAngles({0, 90, 0});
+  p->transform().SetLocalScale({2, 2, 2});
+  eng::GameObject* c = scene.CreateObject("c");
+  c->transform().SetLocalPosition({1, 2, 3});
+  c->transform().SetParent(&p->transform(), true);
+  const eng::Vec3 world = c->transform().position();
+  EXPECT_NEAR(world.x, 1, 1e-4);
+  EXPECT_NEAR(world.y, 2, 1e-4);
+  EXPECT_NEAR(world.z, 3, 1e-4);
+  EXPECT_NEAR(c->transform().lossyScale().x, 1, 1e-5);
+
+  eng::GameObject* d = scene.CreateObject("d");
+  d->transform().SetLocalPosition({0, 0, 1});
+  d->transform().SetParent(&p->transform(), false);
+  // Local (0,0,1) under a parent turned 90 degrees about Y and scaled 2 lands at +X 2.
+  EXPECT_NEAR(d->transform().position().x, 12, 1e-4);
+  EXPECT_NEAR(d->transform().position().z, 0, 1e-4);
+}
+
+TEST(EulerAngles, AppliedZThenXThenY) {
+  // X 90 tips forward to down; Y 90 then leaves down alone. The other order would
+  // first turn forward to right, which X then keeps.
+  const eng::Vec3 v = eng::QuatFromEuler({90, 90, 0}) * eng::kForward;
+  EXPECT_NEAR(v.y, -1, 1e-5);
+  const eng::Quat composed = eng::QuatFromEuler({0, 30, 0}) * eng::QuatFromEuler({20, 0, 0}) *
+                             eng::QuatFromEuler({0, 0, 10});
+  const eng::Quat q = eng::QuatFromEuler({20, 30, 10});
+  EXPECT_NEAR(std::abs(glm::dot(q, composed)), 1, 1e-5);
+  const eng::Vec3 back = eng::EulerFromQuat(q);
+  EXPECT_NEAR(back.x, 20, 1e-3);
+  EXPECT_NEAR(back.y, 30, 1e-3);
+  EXPECT_NEAR(back.z, 10, 1e-3);
+  // Turning +90 about Y points forward along +X.
+  EXPECT_NEAR((eng::QuatFromEuler({0, 90, 0}) * eng::kForward).x, 1, 1e-5);
+}
+
+}  // namespace

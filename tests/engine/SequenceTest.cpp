@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Signal.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+class Host : public eng::Component {};
+
+class SequenceTest : public testing_support::SceneTest {
+ protected:
+  Host* host = scene.CreateObject("host")->AddComponent<Host>();
+  std::vector<std::string> log;
+};
+
+eng::Sequence WaitThenLog(std::vector<std::string>& log, float seconds, std::string text) {
+  co_await eng::WaitSeconds{seconds};
+  log.push_back(std::move(text));
+}
+
+TEST_F(SequenceTest, GameTimeWaitFollowsTheTimeScale) {
+  double resumedAt = -1;
+  host->StartSequence([](double& out, eng::Scene& s) -> eng::Sequence {
+    co_await eng::WaitSeconds{1.0f};
+    out = s.time().time;
+  }(resumedAt, scene));
+  scene.time().timeScale = 0.5f;
+  RunFor(0.9f);  // 0.45 s of game time
+  EXPECT_LT(resumedAt, 0);
+  while (resumedAt < 0 && scene.time().frameCount < 1000) Frames(1);
+  EXPECT_NEAR(resumedAt, 1.0, 1.0 / 60);
+}
+
+TEST_F(SequenceTest, RunsAtOnceToFirstWaitAndResumesOnlyOnLaterFrames) {
+  int step = 0;
+  host->StartSequence([](int& s) -> eng::Sequence {
+    s = 1;
+    co_await eng::NextFrame{};
+    s = 2;
+    co_await eng::NextFrame{};
+    s = 3;
+  }(step));
+  EXPECT_EQ(step, 1);
+  Frames(1);
+  EXPECT_EQ(step, 2);
+  Frames(1);
+  EXPECT_EQ(step, 3);
+}
+
+TEST_F(SequenceTest, DeactivationAndStopEndSequences) {
+  auto a = host->StartSequence(WaitThenLog(log, 0.5f, "a"));
+  auto b = host->StartSequence(WaitThenLog(log, 0.5f, "b"));
+  host->StopSequence(b);
+  EXPECT_FALSE(host->IsRunning(b));
+  EXPECT_TRUE(host->IsRunning(a));
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(host->IsRunning(a));
+  host->gameObject().SetActive(true);
+  RunFor(1.0f);
+  EXPECT_TRUE(log.empty());
+  // An inactive object cannot start one.
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(host->StartSequence(WaitThenLog(log, 0.1f, "c")));
+}
+
+TEST_F(SequenceTest, DestroyingTheOwnerFreesItsSequences) {
+  struct Probe {
+    bool* freed;
+    ~Probe() { *freed = true; }
+  };
+  bool freed = false;
+  host->StartSequence([](bool* f) -> eng::Sequence {
+    Probe p{f};
+    co_await eng::WaitSeconds{10};
+  }(&freed));
+  scene.Destroy(&host->gameObject());
+  Frames(1);
+  EXPECT_TRUE(freed);
+}
+
+TEST_F(SequenceTest, StartOrderAndNestedSequences) {
+  host->StartSequence(WaitThenLog(log, 0.1f, "first"));
+  host->StartSequence(WaitThenLog(log, 0.1f, "second"));
+  host->StartSequence([](std::vector<std::string>& l) -> eng::Sequence {
+    co_await WaitThenLog(l, 0.2f, "inner");
+    l.push_back("outer");
+  }(log));
+  RunFor(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "inner", "outer"}));
+}
+
+TEST_F(SequenceTest, InvokeAndRealTimeWaits) {
+  double fakeReal = 0;
+  scene.time().realClock = [&] { return fakeReal; };
+  int calls = 0;
+  host->Invoke([&] { ++calls; }, 0.25f);
+  bool realDone = false;
+  host->StartSequence([](bool& d) -> eng::Sequence {
+    co_await eng::WaitRealSeconds{3};
+    d = true;
+  }(realDone));
+  RunFor(0.5f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(realDone);  // game time passed, real time did not
+  fakeReal = 3.0;
+  Frames(1);
+  EXPECT_TRUE(realDone);
+}
+
+TEST_F(SequenceTest, ASequenceMayStopItself) {
+  eng::SequenceHandle self;
+  int after = 0;
+  self = host->StartSequence([](Host* h, eng::SequenceHandle* me, int& a) -> eng::Sequence {
+    co_await eng::NextFrame{};
+    h->StopSequence(*me);
+    co_await eng::NextFrame{};
+    ++a;
+  }(host, &self, after));
+  Frames(3);
+  EXPECT_EQ(after, 0);
+  EXPECT_FALSE(host->IsRunning(self));
+}
+
+TEST(SignalTest, SubscribersAddedDuringARaiseWaitForTheNextRaise) {
+  eng::Signal signal;
+  int first = 0, late = 0;
+  eng::Subscription lateSub;
+  eng::Subscription sub = signal.Subscribe([&] {
+    ++first;
+    if (!lateSub.Active()) lateSub = signal.Subscribe([&] { ++late; });
+  });
+  signal.Raise();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(late, 0);
+  signal.Raise();
+  EXPECT_EQ(late, 1);
+  sub.Release();
+  signal.Raise();
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(late, 2);
+}
+
+TEST(SignalTest, ReleasingASubscriptionStopsItsHandlerEvenMidRaise) {
+  eng::Signal signal;
+  int b = 0;
+  eng::Subscription subB;
+  eng::Subscription subA = signal.Subscribe([&] { subB.Release(); });
+  subB = signal.Subscribe([&] { ++b; });
+  signal.Raise();
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(signal.SubscriberCount(), 1u);
+  {
+    eng::Subscription scoped = signal.Subscribe([&] { ++b; });
+  }
+  signal.Raise();
+  EXPECT_EQ(b, 0);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Scene.h"
+
+namespace testing_support {
+
+// A fresh temporary folder, removed with the fixture.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A headless scene with a fixed frame time.
+class SceneTest : public ::testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+  void Frames(int n, float dt = kFrame) {
+    for (int i = 0; i < n; ++i) scene.Frame(dt);
+  }
+  // Runs frames until `seconds` of game time have passed.
+  void RunFor(float seconds, float dt = kFrame) {
+    const double end = scene.time().time + seconds;
+    while (scene.time().time < end - 1e-6) scene.Frame(dt);
+  }
+  eng::Scene scene;
+};
+
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& text);
+
+}  // namespace testing_support
