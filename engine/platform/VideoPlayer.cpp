@@ -1,0 +1,42 @@
+#include "engine/platform/VideoPlayer.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Field.h"
+#include "engine/core/Resources.h"
+
+namespace eng {
+
+std::shared_ptr<VideoClip> VideoClip::LoadAsset(const std::filesystem::path& file,
+                                                std::string_view resourcePath) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AssetError(file.string() + ": cannot be read");
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) throw AssetError(file.string() + ": invalid JSON");
+  const auto length = j.find("length");
+  if (length == j.end() || !length->is_number() || length->get<double>() < 0)
+    throw AssetError(file.string() + ", field \"length\": expected a number of seconds >= 0");
+  auto clip = std::make_shared<VideoClip>();
+  clip->resourcePath = std::string(resourcePath);
+  clip->length = length->get<float>();
+  return clip;
+}
+
+void VideoPlayer::Visit(FieldVisitor& v) {
+  v.Field("clip", clip_);
+  v.Field("url", url_);
+  v.Field("isLooping", isLooping);
+}
+
+void VideoPlayer::SetClip(std::string resourcePath) {
+  clip_ = std::move(resourcePath);
+  url_.clear();
+}
+
+void VideoPlayer::SetUrl(std::string address) {
+  url_ = std::move(address);
+  clip_.clear();
+}
+
+}  // namespace eng

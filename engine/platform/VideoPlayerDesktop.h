@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/platform/VideoPlayer.h"
+
+namespace eng {
+
+// Decodes nothing: a clip "plays" for its length on the unscaled clock and then
+// reports its end, so screens that wait for a video behave as on a phone, headless
+// or not. A URL stream has no known length and plays until stopped.
+class VideoPlayerDesktop : public VideoPlayer {
+ public:
+  void Play() override;
+  void Stop() override;
+  bool isPlaying() const override { return playing_; }
+  void Update() override;
+  void OnDisable() override { Stop(); }
+
+ private:
+  bool playing_ = false;
+  float length_ = 0;  // 0 for a URL: no end
+  float played_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+#include "publisher/TidemarkAccessData.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Larkspur {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The record's members in their order, for reading and writing alike.
+template <class Data>
+auto Members(Data& d) {
+  return std::array{&d.cc, &d.platform, &d.packageName, &d.cuid, &d.idfv, &d.idfa, &d.accessType};
+}
+
+}  // namespace
+
+std::string AccessData::ToJson() const {
+  Json j = Json::object();
+  const auto values = Members(*this);
+  for (size_t i = 0; i < kMembers.size(); ++i) j[std::string(kMembers[i])] = *values[i];
+  return j.dump();
+}
+
+std::optional<AccessData> AccessData::FromJson(std::string_view body, std::string& why) {
+  const Json j = Json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    why = "the body is not a JSON object";
+    return std::nullopt;
+  }
+  if (j.size() != kMembers.size()) {
+    why = "the record has " + std::to_string(j.size()) + " members, expected " +
+          std::to_string(kMembers.size());
+    return std::nullopt;
+  }
+  AccessData data;
+  const auto values = Members(data);
+  size_t i = 0;
+  for (const auto& [key, value] : j.items()) {
+    if (key != kMembers[i]) {
+      why = "member " + std::to_string(i + 1) + " is \"" + key + "\", expected \"" +
+            std::string(kMembers[i]) + "\"";
+      return std::nullopt;
+    }
+    if (!value.is_string()) {
+      why = "\"" + key + "\" must be a text, got " + value.dump();
+      return std::nullopt;
+    }
+    *values[i++] = value.get<std::string>();
+  }
+  if (data.accessType != "install" && data.accessType != "access") {
+    why = "\"accessType\" must be \"install\" or \"access\", got \"" + data.accessType + "\"";
+    return std::nullopt;
+  }
+  return data;
+}
+
+}  // namespace Larkspur
