@@ -8,6 +8,7 @@
 #include "game/Definition.h"
 
 class Hole;
+class StageCheckPoint;
 
 // Owns a run: the game state and its notifications, stage preparation, the hole's
 // growth and the per-frame drive of the hole.
@@ -47,6 +48,17 @@ class GameManager : public eng::Component {
   int GetHolePoint() const { return holePoint; }
   float GetHoleStartSize() const { return holeStartSize; }
   float GetHoleSpeed() const;
+  float CalcHoleSize(int level, int sub) const;
+  float GetHoleSize() const { return CalcHoleSize(holeLevel, holeSubLevel); }
+  int GetSubLevelMax(int level) const { return holeSubLevelMaxValue[static_cast<size_t>(level)]; }
+  int GetCurrentSubLevelMax() const { return GetSubLevelMax(holeLevel); }
+  // The rank, 0 to 12, that the gauge reaches on the level-2 scale.
+  int GetHoleEndScore() const;
+  // Writes the growth tuning to "<data path>/setting.txt" for the stage simulator.
+  // False (with the reason logged) when a list is too short or the file cannot be written.
+  bool WriteSetting() const;
+  std::string SettingText() const;
+  const std::vector<eng::Ref<StageCheckPoint>>& GetCheckPoints() const { return holeCheckPoints; }
   // The last stage preparation's failure (a missing or broken template), or empty.
   const std::string& GetStageError() const { return stageError_; }
 
@@ -68,6 +80,7 @@ class GameManager : public eng::Component {
   std::vector<float> holeSubLevelScaleFactor{1, 1, 1};
   std::vector<float> holeSubLevelScaleFactorOrig;
   std::vector<int> holeSubLevelMaxValue{1, 1, 1};
+  std::vector<eng::Ref<StageCheckPoint>> holeCheckPoints;
   int holeLevel = 0;
   int holeSubLevel = 0;
   int holePoint = 0;
@@ -81,6 +94,7 @@ class GameManager : public eng::Component {
 
  private:
   void CreateStage(int level);
+  void GlideToEndPoint();
 
   std::string stageError_;
 };
