@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
+#include "engine/platform/AppPaths.h"
 
 namespace Larkspur {
 
@@ -139,13 +140,9 @@ void ReportMissingKeys(const fs::path& file, const Json& root, PublisherSettings
   }
 }
 
-struct Installed {
-  std::unique_ptr<PublisherSettings> settings;
-  fs::path dataDir;
-};
-Installed& State() {
-  static Installed state;
-  return state;
+std::unique_ptr<PublisherSettings>& Installed() {
+  static std::unique_ptr<PublisherSettings> settings;
+  return settings;
 }
 
 }  // namespace
@@ -169,24 +166,19 @@ PublisherSettings PublisherSettings::Load(const fs::path& assetRoot, const fs::p
 }
 
 const PublisherSettings& PublisherSettings::Get() {
-  Installed& state = State();
-  if (!state.settings)
-    state.settings =
-        std::make_unique<PublisherSettings>(Load(eng::Resources::Root(), state.dataDir));
-  return *state.settings;
+  auto& installed = Installed();
+  if (!installed)
+    installed =
+        std::make_unique<PublisherSettings>(Load(eng::Resources::Root(), eng::AppPaths::DataDir()));
+  return *installed;
 }
 
 void PublisherSettings::Install(PublisherSettings settings) {
-  State().settings = std::make_unique<PublisherSettings>(std::move(settings));
+  Installed() = std::make_unique<PublisherSettings>(std::move(settings));
 }
 
 void PublisherSettings::Reset() {
-  State().settings.reset();
-}
-
-void PublisherSettings::SetDataDirectory(fs::path dataDir) {
-  State().dataDir = std::move(dataDir);
-  Reset();
+  Installed().reset();
 }
 
 }  // namespace Larkspur

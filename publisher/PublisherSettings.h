@@ -43,13 +43,12 @@ class PublisherSettings {
                                 const std::filesystem::path& dataDir);
 
   // The settings the publisher services read. Loaded on first use from the asset
-  // root and the data directory unless the program or a test installed its own.
+  // root (eng::Resources::Root) and the data folder (eng::AppPaths::DataDir) unless
+  // the program or a test installed its own.
   static const PublisherSettings& Get();
   static void Install(PublisherSettings settings);
   // Forgets the installed settings so the next Get loads them again.
   static void Reset();
-  // Where the override file is looked for by Get.
-  static void SetDataDirectory(std::filesystem::path dataDir);
 };
 
 }  // namespace Larkspur

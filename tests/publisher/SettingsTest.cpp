@@ -1,41 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "publisher/PublisherSettings.h"
+#include "support/SceneFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Larkspur::PublisherSettings;
-
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> n{0};
-    path_ = fs::temp_directory_path() /
-            ("pubsettings-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const fs::path& file, const std::string& text) {
-  std::ofstream(file) << text;
-}
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 const std::string kKey(86, 'k');
 

@@ -1,0 +1,77 @@
+#include "engine/platform/AnalyticsDesktop.h"
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+AnalyticsDesktop::AnalyticsDesktop(std::filesystem::path dataDir,
+                                   std::chrono::milliseconds checkDelay)
+    : file_(std::move(dataDir) / kFileName), checkDelay_(checkDelay) {}
+
+AnalyticsDesktop::~AnalyticsDesktop() {
+  JoinWorker();
+}
+
+void AnalyticsDesktop::JoinWorker() {
+  if (!worker_.joinable()) return;
+  // The handler may hold the last reference to this object and end it on the worker.
+  if (worker_.get_id() == std::this_thread::get_id())
+    worker_.detach();
+  else
+    worker_.join();
+}
+
+void AnalyticsDesktop::CheckAndFixDependenciesAsync(DependencyHandler onDone) {
+  JoinWorker();
+  worker_ = std::thread([delay = checkDelay_, onDone = std::move(onDone)] {
+    std::this_thread::sleep_for(delay);
+    onDone(DependencyStatus::Available);
+  });
+}
+
+std::shared_ptr<const AnalyticsApp> AnalyticsDesktop::DefaultInstance() {
+  std::lock_guard lock(mutex_);
+  return app_;
+}
+
+void AnalyticsDesktop::SetUserId(const std::string& userId) {
+  std::lock_guard lock(mutex_);
+  userId_ = userId;
+}
+
+void AnalyticsDesktop::LogEvent(const std::string& name) {
+  Append(name, {});
+}
+
+void AnalyticsDesktop::LogEvent(const std::string& name, const std::string& parameterName,
+                                const std::string& parameterValue) {
+  Append(name, {AnalyticsParameter{parameterName, parameterValue}});
+}
+
+void AnalyticsDesktop::LogEvent(const std::string& name,
+                                const std::vector<AnalyticsParameter>& parameters) {
+  Append(name, parameters);
+}
+
+void AnalyticsDesktop::Append(const std::string& name,
+                              const std::vector<AnalyticsParameter>& parameters) {
+  nlohmann::ordered_json line;
+  line["event"] = name;
+  auto& params = line["parameters"] = nlohmann::ordered_json::object();
+  for (const auto& p : parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+
+  std::lock_guard lock(mutex_);
+  line["userId"] = userId_;
+  if (!out_.is_open() && !openFailed_) {
+    out_.open(file_, std::ios::app | std::ios::binary);
+    openFailed_ = !out_.is_open();
+    if (openFailed_)
+      spdlog::error("analytics (desktop): cannot open {}; events are dropped", file_.string());
+  }
+  if (openFailed_) return;
+  out_ << line.dump() << '\n';
+  out_.flush();
+}
+
+}  // namespace eng
