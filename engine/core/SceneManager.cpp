@@ -15,15 +15,31 @@ std::vector<GameObject*> SceneManager::LoadScene(const std::string& name) {
 std::vector<GameObject*> SceneManager::LoadScene(const std::string& name, const Template& tmpl) {
   scene_.ClearForSceneLoad();
   active_ = name;
-  return InstantiateScene(scene_, tmpl);
+  auto roots = InstantiateScene(scene_, tmpl);
+  if (!firstLoaded_) {
+    firstLoaded_ = true;
+    firstSceneLoaded.Raise();
+  }
+  return roots;
+}
+
+void SceneManager::LoadSceneNextFrame(const std::string& name,
+                                      std::shared_ptr<const Template> tmpl) {
+  pending_ = name;
+  pendingTemplate_ = std::move(tmpl);
 }
 
 void SceneManager::Input() {
   if (pending_.empty()) return;
   const std::string name = std::move(pending_);
+  const auto tmpl = std::move(pendingTemplate_);
   pending_.clear();
+  pendingTemplate_.reset();
   try {
-    LoadScene(name);
+    if (tmpl)
+      LoadScene(name, *tmpl);
+    else
+      LoadScene(name);
   } catch (const std::exception& e) {
     spdlog::error("scene \"{}\" could not be loaded: {}", name, e.what());
   }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Signal.h"
 
 namespace eng {
 
@@ -19,15 +21,23 @@ class SceneManager : public SceneSystem {
   std::vector<GameObject*> LoadScene(const std::string& name);
   std::vector<GameObject*> LoadScene(const std::string& name, const Template& tmpl);
   // Loads at the start of the next frame, so the caller's frame finishes first.
-  void LoadSceneNextFrame(const std::string& name) { pending_ = name; }
+  void LoadSceneNextFrame(const std::string& name) { LoadSceneNextFrame(name, nullptr); }
+  // As above with a template parsed beforehand (for example on a worker thread).
+  void LoadSceneNextFrame(const std::string& name, std::shared_ptr<const Template> tmpl);
   const std::string& activeSceneName() const { return active_; }
 
   void Input() override;
+
+  // Raised once, right after the first scene has loaded (its Awakes done, no Start yet):
+  // services that start by themselves, with no component in any scene, listen here.
+  Signal firstSceneLoaded;
 
  private:
   Scene& scene_;
   std::string active_;
   std::string pending_;
+  std::shared_ptr<const Template> pendingTemplate_;
+  bool firstLoaded_ = false;
 };
 
 }  // namespace eng

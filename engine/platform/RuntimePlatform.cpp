@@ -1,35 +1,38 @@
 #include "engine/platform/RuntimePlatform.h"
 
+#include "engine/platform/Platform.h"
+
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
 
 namespace eng {
 
-RuntimePlatform CompiledPlatform() {
+RuntimePlatform::Kind RuntimePlatform::Compiled() {
 #if defined(__ANDROID__)
-  return RuntimePlatform::Android;
+  return Kind::Android;
 #elif defined(__APPLE__) && TARGET_OS_IPHONE
-  return RuntimePlatform::IPhone;
+  return Kind::IPhone;
 #else
-  return RuntimePlatform::Other;
+  return Kind::Other;
 #endif
 }
 
-std::string_view RuntimePlatformName(RuntimePlatform platform) {
-  switch (platform) {
-    case RuntimePlatform::Android:
+RuntimePlatform RuntimePlatform::Current() {
+  if (auto installed = Platform::Find<RuntimePlatform>()) return *installed;
+  return RuntimePlatform();
+}
+
+std::string_view RuntimePlatform::Name() const {
+  switch (kind_) {
+    case Kind::Android:
       return "android";
-    case RuntimePlatform::IPhone:
+    case Kind::IPhone:
       return "ios";
-    case RuntimePlatform::Other:
+    case Kind::Other:
       break;
   }
   return "unknown";
-}
-
-bool IsPhone(RuntimePlatform platform) {
-  return platform != RuntimePlatform::Other;
 }
 
 }  // namespace eng
