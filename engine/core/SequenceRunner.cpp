@@ -18,7 +18,7 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   const uint64_t id = e.id;
   entries_.push_back(std::move(e));
   // Runs at once up to its first wait, like any call made from the starter.
-  Drive(entries_.back(), true);
+  Drive(entries_.size() - 1, true);
   return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
 }
 
@@ -77,14 +77,14 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
   return false;
 }
 
-void SequenceRunner::Drive(Entry& e, bool first) {
+void SequenceRunner::Drive(size_t index, bool first) {
+  Entry& e = entries_[index];
   Sequence::Handle h = e.root;
   while (h.promise().wait.kind == SequenceWait::Kind::Child && h.promise().child &&
          !h.promise().child.done())
     h = h.promise().child;
   if (!first && !Ready(h, e)) return;
 
-  const uint64_t id = e.id;
   e.running = true;
   bool failed = false;
   h.resume();
@@ -117,18 +117,17 @@ void SequenceRunner::Drive(Entry& e, bool first) {
     }
     break;
   }
-  // The entry vector may have grown while the sequence ran: look the entry up again.
-  for (Entry& cur : entries_) {
-    if (cur.id != id) continue;
-    cur.running = false;
-    cur.suspendedFrame = time_.frameCount;
-    if (!cur.alive || cur.root.done() || failed) {
-      cur.alive = false;
-      cur.root.destroy();
-      cur.root = nullptr;
-      dirty_ = true;
-    }
-    return;
+  // The vector may have grown while the sequence ran, but entries never move
+  // while any sequence runs (compaction waits for the end of the tick), so the
+  // index still names this entry.
+  Entry& cur = entries_[index];
+  cur.running = false;
+  cur.suspendedFrame = time_.frameCount;
+  if (!cur.alive || cur.root.done() || failed) {
+    cur.alive = false;
+    cur.root.destroy();
+    cur.root = nullptr;
+    dirty_ = true;
   }
 }
 
@@ -138,7 +137,7 @@ void SequenceRunner::Tick() {
   const size_t count = entries_.size();
   for (size_t i = 0; i < count && i < entries_.size(); ++i) {
     if (!entries_[i].alive || entries_[i].running) continue;
-    Drive(entries_[i], false);
+    Drive(i, false);
   }
   ticking_ = false;
   Compact();

@@ -37,7 +37,7 @@ class SequenceRunner {
     bool running;
   };
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
-  void Drive(Entry& e, bool first);
+  void Drive(size_t index, bool first);
   void Finish(Entry& e);
   void Compact();
 
