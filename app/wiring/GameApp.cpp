@@ -1,6 +1,8 @@
 #include "app/wiring/GameApp.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <iostream>
 #include <spdlog/spdlog.h>
@@ -51,13 +53,31 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   return o;
 }
 
-eng::Json BuildReport(eng::Scene& scene, long frames) {
+namespace {
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+}  // namespace
+
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
   eng::Json r = eng::Json::object();
   GameManager* gm = GameManager::Instance;
   r["stage"] = gm ? gm->GetCurrentStage() : 0;
   r["state"] = GameStateName(gm ? gm->State() : GameState::NONE);
-  r["frames"] = frames;
+  r["frames"] = stats.frames;
   r["gameSeconds"] = scene.time().time;
+  if (gm) {
+    r["holeLevel"] = gm->GetHoleLevel();
+    r["holeSubLevel"] = gm->GetHoleSubLevel();
+    r["holePoint"] = gm->GetHolePoint();
+    r["subLevelMax"] = gm->holeSubLevelMaxValue;
+    r["endScore"] = gm->GetHoleEndScore();
+  }
+  r["levelUpSeconds"] = stats.levelUpSeconds;
+  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)}, {"p99", Percentile(stats.frameMs, 0.99)}};
   return r;
 }
 
@@ -93,19 +113,28 @@ int RunGame(const AppOptions& o) {
   if (o.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*o.stage);
 
   const float dt = static_cast<float>(1.0 / o.fps);
-  long frames = 0;
+  RunStats stats;
+  eng::Subscription levelUps;
+  long& frames = stats.frames;
   // Without a limit a headless run stops after two minutes of game time.
   AppOptions limits = o;
   if (!limits.frames && !limits.seconds) limits.seconds = 120.0;
   while (!RunFinished(limits, scene, frames)) {
+    const auto start = std::chrono::steady_clock::now();
     scene.Frame(dt);
+    stats.frameMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++frames;
+    if (GameManager* gm = GameManager::Instance; gm && !levelUps.Active())
+      levelUps = gm->OnChangeHoleLevel.Subscribe([&scene, &stats, gm] {
+        if (gm->State() == GameState::PLAY) stats.levelUpSeconds.push_back(scene.time().time);
+      });
     if (GameManager* gm = GameManager::Instance; gm && !gm->GetStageError().empty()) {
       std::cerr << "hole: " << gm->GetStageError() << "\n";
       return 1;
     }
   }
-  if (o.reportJson) std::cout << BuildReport(scene, frames).dump() << std::endl;
+  if (o.reportJson) std::cout << BuildReport(scene, stats).dump() << std::endl;
   eng::Prefs::Default().Save();
   return 0;
 }

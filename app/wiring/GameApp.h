@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Template.h"
 
@@ -35,5 +36,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
 // Returns the process exit code: 0 completed, 1 fatal error (message on stderr).
 int RunGame(const AppOptions& options);
 
-// The end-of-run report; fields are added as the game grows.
-eng::Json BuildReport(eng::Scene& scene, long frames);
+// Figures gathered while the run plays, for the report.
+struct RunStats {
+  long frames = 0;
+  std::vector<double> frameMs;          // wall time of each frame's work
+  std::vector<double> levelUpSeconds;   // game time of each level-up
+};
+
+// The end-of-run report.
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats);
