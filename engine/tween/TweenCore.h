@@ -56,7 +56,10 @@ class TweenCore {
   // Back to the start values of the first pass, ready to play again.
   void Rewind();
   // Lets a finished tween inside a sequence play again on the sequence's next pass.
-  void Reopen() { complete_ = false; }
+  void Reopen() {
+    complete_ = false;
+    ReopenChildren();
+  }
   // With complete, jumps to the end value and runs OnComplete first.
   void Kill(bool complete);
 
@@ -89,6 +92,7 @@ class TweenCore {
   virtual void Apply(float /*u*/) {}
   // Puts back what the first pass starts from.
   virtual void RewindValues() { Render(0, 0.0f, false); }
+  virtual void ReopenChildren() {}
 
  private:
   void StartIfNeeded();

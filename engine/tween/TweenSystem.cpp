@@ -79,7 +79,8 @@ void TweenSystem::Release() {
   size_t kept = 0;
   for (uint32_t index : roots_) {
     TweenCore* c = slots_[index].core.get();
-    if (c->parent) continue;  // now played by its sequence
+    // Gone with its sequence, or played by one now.
+    if (!c || c->parent) continue;
     if (c->killed() || c->complete() || c->TargetGone()) {
       Free(index);
       continue;

@@ -53,39 +53,47 @@ void TweenTimeline::Insert(Entry entry) {
 void TweenTimeline::Render(int loop, float t, bool backwards) {
   const double time = static_cast<double>(Eased(backwards ? 1.0f - t : t)) * LoopDuration();
   if (loop != pass_) ChangePass(loop);
-  if (backwards)
+  // Time runs back on a yoyo pass, under an overshooting ease, or when an outer
+  // sequence plays this one backwards.
+  if (time < shown_)
     PlayBackward(time);
   else
     PlayForward(time);
+  shown_ = time;
 }
 
 void TweenTimeline::RewindValues() {
   RewindEntries();
   pass_ = 0;
+  shown_ = 0;
+}
+
+void TweenTimeline::ReopenChildren() {
+  ReopenEntries();
 }
 
 // Plays out the pass being left so its remaining callbacks run and its tweens
 // land, then sets up the new pass: a restart puts every value back to where the
-// first pass began; a yoyo pass starts where the last one stopped.
+// first pass began; a yoyo pass goes on from where the last one stopped, and
+// its callbacks run again on the next pass out.
 void TweenTimeline::ChangePass(int loop) {
   FinishPass(pass_);
   if (loopType == LoopType::Restart) {
     RewindEntries();
+    shown_ = 0;
   } else {
-    ReopenEntries();
-    if (loop - pass_ > 1) {
-      FinishPass(loop - 1);
-      ReopenEntries();
-    }
+    if (loop - pass_ > 1) FinishPass(loop - 1);
+    if (!Backwards(loop)) ReopenEntries();
   }
   pass_ = loop;
 }
 
 void TweenTimeline::FinishPass(int loop) {
+  shown_ = Backwards(loop) ? 0 : LoopDuration();
   if (Backwards(loop))
-    PlayBackward(0);
+    PlayBackward(shown_);
   else
-    PlayForward(LoopDuration());
+    PlayForward(shown_);
 }
 
 void TweenTimeline::PlayForward(double time) {
@@ -105,23 +113,43 @@ void TweenTimeline::PlayForward(double time) {
   }
 }
 
-// Callbacks do not run backwards; tweens not reached yet keep their start values.
+// The state at `time` on the way back equals the state there on the way out:
+// tweens not reached by then show their start values (the earliest start
+// winning), and the ones reached are shown on top, in start order. Callbacks do
+// not run backwards.
 void TweenTimeline::PlayBackward(double time) {
-  for (size_t i = entries_.size(); i-- > 0 && !killed();) {
+  for (TweenCore* c : Unreached(time)) {
+    c->Goto(c->delay, false);
+    c->Reopen();
+  }
+  for (size_t i = 0; i < entries_.size() && !killed(); ++i) {
     TweenCore* c = entries_[i].tween;
     if (!c || c->killed() || !c->started()) continue;
-    const double local = std::clamp(time - entries_[i].start, 0.0, c->FullDuration());
-    c->Goto(std::max(local, static_cast<double>(c->delay)), false);
+    const double local = time - entries_[i].start;
+    if (local < c->delay) continue;
+    c->Goto(std::min(local, c->FullDuration()), false);
+    if (local < c->FullDuration()) c->Reopen();
   }
 }
 
-// Latest first, so where several tweens drive one value the earliest start wins.
 void TweenTimeline::RewindEntries() {
-  for (size_t i = entries_.size(); i-- > 0;) {
-    Entry& e = entries_[i];
-    e.fired = false;
-    if (e.tween && !e.tween->killed()) e.tween->Rewind();
+  for (Entry& e : entries_) e.fired = false;
+  for (TweenCore* c : Unreached(-1.0)) c->Rewind();
+}
+
+// Started tweens whose own start (delay included) lies after `time`, latest first.
+std::vector<TweenCore*> TweenTimeline::Unreached(double time) const {
+  std::vector<std::pair<double, TweenCore*>> found;
+  for (const Entry& e : entries_) {
+    TweenCore* c = e.tween;
+    if (c && !c->killed() && c->started() && e.start + c->delay > time)
+      found.emplace_back(e.start + c->delay, c);
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<TweenCore*> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
 }
 
 void TweenTimeline::ReopenEntries() {

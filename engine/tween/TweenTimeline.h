@@ -39,17 +39,21 @@ class TweenTimeline : public TweenCore {
   void Insert(Entry entry);
   void Render(int loop, float t, bool backwards) override;
   void RewindValues() override;
+  void ReopenChildren() override;
   void ChangePass(int loop);
   void FinishPass(int loop);
   void PlayForward(double time);
   void PlayBackward(double time);
   void RewindEntries();
+  std::vector<TweenCore*> Unreached(double time) const;
   void ReopenEntries();
 
   std::vector<Entry> entries_;
   double length_ = 0;
   double lastStart_ = 0;
   int pass_ = 0;
+  // The timeline time last shown in this pass.
+  double shown_ = 0;
 };
 
 }  // namespace eng
