@@ -5,12 +5,29 @@
 
 namespace eng {
 
-void Toggle::Visit(FieldVisitor& v) { v.Field("isOn", isOn_); }
+void Toggle::Visit(FieldVisitor& v) {
+  v.Field("isOn", isOn_);
+  Selectable::Visit(v);
+  v.Field("graphic", graphic);
+}
 
 void Toggle::SetIsOn(bool on) {
   if (isOn_ == on) return;
-  isOn_ = on;
+  SetIsOnWithoutNotify(on);
   onValueChanged.Raise();
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  ShowGraphic();
+}
+
+void Toggle::Click() {
+  if (interactable) SetIsOn(!isOn_);
+}
+
+void Toggle::ShowGraphic() {
+  if (Graphic* g = graphic.Get()) g->SetEnabled(isOn_);
 }
 
 HOLE_REGISTER_COMPONENT(Toggle)

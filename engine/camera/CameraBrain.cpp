@@ -1,0 +1,72 @@
+#include "engine/camera/CameraBrain.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/camera/VirtualCameraRegistry.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+void CameraBrain::Visit(FieldVisitor& v) {
+  v.Field("defaultBlend", defaultBlend);
+}
+
+float CameraBrain::blendWeight() const {
+  return blending_ ? blend_.Weight(blendElapsed_ / blend_.time) : 1.0f;
+}
+
+CameraState CameraBrain::CurrentView() const {
+  CameraState s{transform().position(), transform().rotation(), {}};
+  if (const Camera* cam = gameObject().GetComponent<Camera>())
+    s.lens = {cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane};
+  return s;
+}
+
+void CameraBrain::Apply(const CameraState& state) {
+  transform().SetPosition(state.position);
+  transform().SetRotation(state.rotation);
+  if (Camera* cam = gameObject().GetComponent<Camera>()) {
+    cam->fieldOfView = state.lens.fieldOfView;
+    cam->nearClipPlane = state.lens.nearClipPlane;
+    cam->farClipPlane = state.lens.farClipPlane;
+  }
+}
+
+void CameraBrain::LateUpdate() {
+  VirtualCamera* next = scene().System<VirtualCameraRegistry>().Live();
+  if (!next) {
+    live_.Reset();
+    blending_ = false;
+    return;
+  }
+  if (next != live_.Get()) {
+    // A change in the middle of a blend starts from what is on screen now.
+    const bool first = !live_.WasSet();
+    live_.Reset(next);
+    blend_ = defaultBlend;
+    blending_ = !first && !blend_.isCut();
+    from_ = CurrentView();
+    // The switch happened during this frame, so the frame's time counts.
+    blendStart_ = time().time - time().deltaTime;
+  }
+  next->UpdatePose();
+  const CameraState target = next->State();
+  if (!blending_) {
+    Apply(target);
+    return;
+  }
+  blendElapsed_ = static_cast<float>(time().time - blendStart_);
+  if (blendElapsed_ >= blend_.time) {
+    blending_ = false;
+    Apply(target);
+    return;
+  }
+  Apply(CameraState::Blend(from_, target, blendWeight()));
+}
+
+HOLE_REGISTER_COMPONENT(CameraBrain)
+
+}  // namespace eng

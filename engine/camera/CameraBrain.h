@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/camera/CameraBlend.h"
+#include "engine/camera/CameraState.h"
+#include "engine/core/Component.h"
+
+namespace eng {
+
+class Camera;
+class VirtualCamera;
+
+// Sits on the main camera and drives it from the live camera set-up. When the live
+// set-up changes, the camera moves from the view it showed to the new set-up's over
+// the default blend; the first set-up it sees, and a cut or zero-length blend, take
+// over at once. Runs in LateUpdate, after everything has moved for the frame.
+class CameraBrain : public Component {
+ public:
+  const char* TypeName() const override { return "CameraBrain"; }
+  void Visit(FieldVisitor& v) override;
+
+  CameraBlend defaultBlend;
+
+  VirtualCamera* liveCamera() const { return live_.Get(); }
+  bool isBlending() const { return blending_; }
+  // Weight of the live set-up in the view, 1 when no blend is running.
+  float blendWeight() const;
+
+  void LateUpdate() override;
+
+ private:
+  void Apply(const CameraState& state);
+  CameraState CurrentView() const;
+
+  Ref<VirtualCamera> live_;
+  CameraBlend blend_;
+  CameraState from_;
+  double blendStart_ = 0;  // game time
+  float blendElapsed_ = 0;
+  bool blending_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,100 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+void ParticleSystem::MainModule::Visit(FieldVisitor& v) {
+  v.Field("duration", duration);
+  v.Field("loop", loop);
+  v.Field("playOnAwake", playOnAwake);
+  v.Field("startLifetime", startLifetime);
+  v.Field("maxParticles", maxParticles);
+}
+
+void ParticleSystem::EmissionModule::Visit(FieldVisitor& v) {
+  v.Field("rateOverTime", rateOverTime);
+}
+
+void ParticleSystem::Visit(FieldVisitor& v) {
+  v.Field("main", main);
+  v.Field("emission", emission);
+}
+
+template <class Fn>
+void ParticleSystem::ForEach(bool withChildren, Fn fn) {
+  if (!withChildren) {
+    fn(*this);
+    return;
+  }
+  for (ParticleSystem* ps : gameObject().GetComponentsInChildren<ParticleSystem>(true)) fn(*ps);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  ForEach(withChildren, [](ParticleSystem& ps) {
+    if (ps.playing_) return;
+    ps.playing_ = true;
+    ps.cycleTime_ = 0;
+    ps.emitDebt_ = 0;
+  });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+  ForEach(withChildren, [](ParticleSystem& ps) { ps.playing_ = false; });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  ForEach(withChildren, [](ParticleSystem& ps) {
+    ps.ages_.clear();
+    ps.emitDebt_ = 0;
+  });
+}
+
+void ParticleSystem::Emit(int count) {
+  const int room = std::max(0, main.maxParticles - particleCount());
+  ages_.insert(ages_.end(), static_cast<size_t>(std::clamp(count, 0, room)), 0.0f);
+}
+
+void ParticleSystem::OnEnable() {
+  // Each activation replays an effect that plays on its own, as pooled effects expect.
+  if (main.playOnAwake) {
+    playing_ = false;
+    Play(false);
+  }
+}
+
+void ParticleSystem::Update() {
+  Advance(time().deltaTime);
+}
+
+void ParticleSystem::Advance(float dt) {
+  for (float& age : ages_) age += dt;
+  std::erase_if(ages_, [this](float age) { return age >= main.startLifetime; });
+  if (!playing_) return;
+
+  // Emission stops where the cycle ends; a loop carries the rest into the next cycle.
+  float emitting = dt;
+  cycleTime_ += dt;
+  if (cycleTime_ >= main.duration) {
+    if (main.loop && main.duration > 0) {
+      cycleTime_ = std::fmod(cycleTime_, main.duration);
+    } else {
+      emitting = std::max(0.0f, dt - (cycleTime_ - main.duration));
+      cycleTime_ = main.duration;
+      playing_ = false;
+    }
+  }
+  emitDebt_ += emission.rateOverTime * emitting;
+  const float whole = std::floor(emitDebt_);
+  emitDebt_ -= whole;
+  Emit(static_cast<int>(whole));
+}
+
+HOLE_REGISTER_COMPONENT(ParticleSystem)
+
+}  // namespace eng

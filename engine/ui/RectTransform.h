@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+
+#include "engine/core/Component.h"
+
+namespace eng {
+
+class Camera;
+
+// A rectangle of the overlay. Overlay elements live in screen pixels: an element's
+// world position is its pivot's place on the screen, x to the right and y up from
+// the bottom-left corner. The anchored position is the local position within the
+// parent; the rectangle spans `sizeDelta` around the pivot and turns and scales
+// with the transform.
+class RectTransform : public Component {
+ public:
+  struct Rect {
+    Vec2 min{0, 0};
+    Vec2 size{0, 0};
+    Vec2 max() const { return min + size; }
+    bool Contains(const Vec2& p) const {
+      return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
+  };
+
+  const char* TypeName() const override { return "RectTransform"; }
+  void Visit(FieldVisitor& v) override;
+
+  Vec2 sizeDelta{100, 100};
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 within the rectangle; (0.5, 0.5) is its centre
+
+  Vec2 anchoredPosition() const;
+  void SetAnchoredPosition(const Vec2& p);
+  void SetSize(const Vec2& size) { sizeDelta = size; }
+  float width() const { return sizeDelta.x; }
+  float height() const { return sizeDelta.y; }
+  // The rectangle in the element's own space, relative to its pivot.
+  Rect rect() const;
+  // Width and height on the screen: size times the world scale.
+  Vec2 worldSize() const;
+  // Bottom-left, top-left, top-right, bottom-right, in screen pixels.
+  std::array<Vec3, 4> GetWorldCorners() const;
+  bool ContainsScreenPoint(const Vec2& screenPoint) const;
+
+  // Where a point appears on the overlay: through camera for a world point, as
+  // itself (x, y) when camera is null (it already is an overlay position).
+  static Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& worldPoint);
+};
+
+}  // namespace eng

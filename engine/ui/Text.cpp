@@ -1,0 +1,17 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+
+namespace eng {
+
+void Text::Visit(FieldVisitor& v) {
+  Graphic::Visit(v);
+  v.Field("text", text);
+  v.Field("fontSize", fontSize);
+  v.Field("font", font);
+}
+
+HOLE_REGISTER_COMPONENT(Text)
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#include "game/CameraControl.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+
+void CameraControl::Visit(eng::FieldVisitor& v) {
+  v.Field("virtualCameras", virtualCameras);
+  v.Field("cameraBrain", cameraBrain);
+  v.Field("mainCamera", mainCamera);
+}
+
+eng::VirtualCamera* CameraControl::At(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= virtualCameras.size()) return nullptr;
+  return virtualCameras[static_cast<size_t>(index)].Get();
+}
+
+void CameraControl::Setup(eng::GameObject* target) {
+  for (const auto& ref : virtualCameras)
+    if (eng::VirtualCamera* vc = ref.Get()) vc->follow = target;
+}
+
+void CameraControl::ActionCamChange(CameraType type, float actionSpeed,
+                                    eng::CameraBlend::Style style) {
+  const int index = static_cast<int>(type);
+  eng::VirtualCamera* next = At(index);
+  // Switching off the current view for a set-up that is not there would leave the
+  // screen without a camera.
+  if (!next) {
+    spdlog::warn("{}: CameraControl: no camera set-up for camera type {} ({} set)",
+                 gameObject().Path(), index, virtualCameras.size());
+    return;
+  }
+  if (eng::CameraBrain* brain = cameraBrain.Get()) brain->defaultBlend = {style, actionSpeed, {}};
+  if (eng::VirtualCamera* current = At(currentRenderCamera)) current->gameObject().SetActive(false);
+  next->gameObject().SetActive(true);
+  currentRenderCamera = index;
+}
+
+eng::VirtualCamera* CameraControl::GetCurrentVirtualCamera() const {
+  return At(currentRenderCamera);
+}
+
+HOLE_REGISTER_COMPONENT(CameraControl)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/camera/CameraBlend.h"
+#include "engine/core/Component.h"
+#include "game/Definition.h"
+
+namespace eng {
+class Camera;
+class CameraBrain;
+class VirtualCamera;
+}  // namespace eng
+
+// Switches the view between the scene's camera set-ups, one per CameraType; exactly
+// one is on at a time and the brain on the main camera blends to it.
+class CameraControl : public eng::Component {
+ public:
+  const char* TypeName() const override { return "CameraControl"; }
+  void Visit(eng::FieldVisitor& v) override;
+
+  // Every set-up, switched off ones included, follows target.
+  void Setup(eng::GameObject* target);
+  // Turns the set-up of type on, and the one of the last request off, blending over
+  // actionSpeed seconds in style. A type with no set-up is ignored (logged).
+  void ActionCamChange(CameraType type, float actionSpeed, eng::CameraBlend::Style style);
+  eng::VirtualCamera* GetCurrentVirtualCamera() const;
+  eng::Camera* GetMainCamera() const { return mainCamera.Get(); }
+
+  std::vector<eng::Ref<eng::VirtualCamera>> virtualCameras;  // indexed by CameraType
+  eng::Ref<eng::CameraBrain> cameraBrain;
+  eng::Ref<eng::Camera> mainCamera;
+  int currentRenderCamera = static_cast<int>(CameraType::LEVEL1_READY);
+
+ private:
+  eng::VirtualCamera* At(int index) const;
+};
