@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/Log.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
@@ -83,6 +84,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 
 namespace {
 
+constexpr double kShutdownGraceSeconds = 5.0;
+
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
   if (o.frames && frames >= *o.frames) return true;
   if (o.seconds && scene.time().time >= *o.seconds - 1e-9) return true;
@@ -135,6 +138,10 @@ int RunGame(const AppOptions& o) {
     }
   }
   if (o.reportJson) std::cout << BuildReport(scene, stats).dump() << std::endl;
+  // A report still on its way gets a few seconds, so a delivered one is recorded.
+  if (auto* http = scene.FindSystem<eng::HttpSystem>()) {
+    http->http().Drain(kShutdownGraceSeconds);
+  }
   eng::Prefs::Default().Save();
   return 0;
 }
