@@ -1,0 +1,65 @@
+#include "engine/physics/Collider.h"
+
+#include <atomic>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+
+#include "engine/core/Field.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+namespace {
+uint32_t NextColliderId() {
+  static std::atomic<uint32_t> next{1};
+  return next++;
+}
+}  // namespace
+
+Collider::Collider() : id_(NextColliderId()) {}
+
+Collider::~Collider() {
+  // Normally OnDisable has already taken the collider out; this covers an object
+  // torn down without it.
+  if (world_) world_->RemoveCollider(*this, false);
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  if (PhysicsWorld* w = world_) {
+    w->RemoveCollider(*this, true);
+    w->AddCollider(*this);
+  }
+}
+
+Bounds Collider::bounds() const {
+  if (!isActiveAndEnabled()) return {};
+  return ComputeBounds(transform());
+}
+
+void Collider::OnEnable() {
+  scene().System<PhysicsWorld>().AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+  if (world_) world_->RemoveCollider(*this, true);
+}
+
+void Collider::OnDestroy() {
+  if (auto* w = scene().FindSystem<PhysicsWorld>()) w->ForgetCollider(*this);
+}
+
+void Collider::ShapeChanged() {
+  if (world_) world_->RebuildCollider(*this);
+}
+
+void Collider::VisitTrigger(FieldVisitor& v) {
+  bool trigger = isTrigger_;
+  v.Field("isTrigger", trigger);
+  SetIsTrigger(trigger);
+}
+
+}  // namespace eng

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/CollisionFilter.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/TriggerTracker.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btSequentialImpulseConstraintSolver;
+class btOverlapFilterCallback;
+
+namespace eng {
+
+class Collider;
+class Rigidbody;
+
+// The scene's dynamics world, reached by scene.System<eng::PhysicsWorld>(). Each
+// fixed step: moved transforms are pushed to their bodies and static colliders,
+// the world advances one step, body poses are written back to their transforms,
+// then the trigger callbacks run.
+class PhysicsWorld : public SceneSystem {
+ public:
+  static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+
+  void FixedStep(float dt) override;
+
+  Vec3 gravity() const { return gravity_; }
+  void SetGravity(const Vec3& gravity);
+
+  // Stops (or restores) contacts and trigger reports between two colliders.
+  void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+  bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+  void SetLayerCollision(int layer1, int layer2, bool collide);
+  bool GetLayerCollision(int layer1, int layer2) const;
+
+  // Sweeps a sphere and reports the first collider met on the layers of layerMask.
+  // Colliders the sphere already overlaps where it starts are not reported; nor are
+  // triggers unless asked for. Queries see the world as of the last step.
+  bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                  uint32_t layerMask, RaycastHit& hitInfo, bool hitTriggers = false);
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+               RaycastHit& hitInfo, bool hitTriggers = false);
+
+  size_t rigidbodyCount() const { return bodies_.size(); }
+  size_t staticColliderCount() const { return standalone_.size(); }
+  size_t triggerPairCount() const { return triggers_.size(); }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  class BroadphaseFilter;
+  class ObjectOverlapCallback;
+  class SweepCallback;
+  class RayCallback;
+  enum class TriggerEvent { Enter, Stay, Exit };
+
+  // Component life.
+  void AddCollider(Collider& c);
+  // Exits are not delivered while the collider is being torn down.
+  void RemoveCollider(Collider& c, bool deliverExits);
+  void RebuildCollider(Collider& c);
+  void ForgetCollider(Collider& c);
+  void AddRigidbody(Rigidbody& rb);
+  // Rehoming puts the body's colliders back as static ones or on a body above.
+  void RemoveRigidbody(Rigidbody& rb, bool rehome);
+  // Rebuilds the body's shape; `changed` (if any) gets a new shape of its own.
+  void RebuildBody(Rigidbody& rb, Collider* changed);
+
+  // Placement of colliders between their own objects and bodies.
+  Rigidbody* FindBodyFor(Collider& c) const;
+  void HomeCollider(Collider& c);
+  void MakeStandalone(Collider& c);
+  void DropStandalone(Collider& c);
+  void AttachToBody(Collider& c, Rigidbody& rb);
+  void DetachFromBody(Collider& c);
+  void ClaimColliders(Rigidbody& rb, std::vector<Collider*>& triggers);
+  void BuildShape(Collider& c, bool dynamic);
+  void ReplaceStandaloneShape(Collider& c);
+  void AssembleBodyShape(Rigidbody& rb);
+  void InsertBody(Rigidbody& rb);
+  void WithdrawBody(Rigidbody& rb);
+  void RefreshProxy(btCollisionObject* o);
+
+  // The step.
+  void SyncStandalone(Collider& c);
+  void SyncBody(Rigidbody& rb);
+  void PlaceBody(Rigidbody& rb, const Vec3& position, const Quat& rotation, bool teleport);
+  void WriteBack(Rigidbody& rb);
+  void CollectTriggerPairs(std::vector<TriggerTracker::Pair>& found) const;
+  void DispatchTriggers();
+  void Deliver(TriggerEvent ev, Collider& self, Rigidbody* selfBody, Collider& other);
+  void DeliverExits(const std::vector<TriggerTracker::Pair>& ended, const Collider* removed,
+                    const Ref<Rigidbody>& removedBody);
+
+  // Filtering.
+  bool ShouldCollide(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool PairIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
+  int LayerOf(const btCollisionObject* o) const;
+  void RefreshAllProxies();
+  btCollisionObject* ObjectOf(const Collider& c) const;
+  Collider* ColliderAt(const btCollisionObject* o, int childIndex) const;
+  bool QueryAccepts(const btCollisionObject* o, uint32_t layerMask, bool hitTriggers) const;
+  void FillHit(const btCollisionObject* o, int childIndex, const Vec3& point, Vec3 normal,
+               float distance, const Vec3& direction, RaycastHit& hit) const;
+
+  Scene& scene_;
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filterCallback_;
+  CollisionFilter filter_;
+  TriggerTracker triggers_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> standalone_;
+  std::vector<TriggerTracker::Pair> foundScratch_;
+};
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+#include "engine/physics/SphereCollider.h"
+
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Field.h"
+#include "engine/physics/ShapeMath.h"
+
+namespace eng {
+
+void SphereCollider::Visit(FieldVisitor& v) {
+  VisitTrigger(v);
+  Vec3 center = center_;
+  float radius = radius_;
+  v.Field("center", center);
+  v.Field("radius", radius);
+  SetCenter(center);
+  SetRadius(radius);
+}
+
+void SphereCollider::SetCenter(const Vec3& center) {
+  if (center_ == center) return;
+  center_ = center;
+  ShapeChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+  if (radius_ == radius) return;
+  radius_ = radius;
+  ShapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vec3& scale, bool) const {
+  return std::make_unique<btSphereShape>(std::abs(radius_) * MaxComponent(scale));
+}
+
+Bounds SphereCollider::ComputeBounds(const Transform& t) const {
+  const float r = std::abs(radius_) * MaxComponent(AbsScale(t));
+  return {t.TransformPoint(center_), Vec3(r)};
+}
+
+HOLE_REGISTER_COMPONENT(SphereCollider)
+
+}  // namespace eng
