@@ -59,13 +59,6 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
   return killed;
 }
 
-void TweenSystem::KillAll(bool complete) {
-  for (size_t i = 0; i < roots_.size(); ++i) {
-    TweenCore* c = slots_[roots_[i]].core.get();
-    if (!c->parent) c->Kill(complete);
-  }
-}
-
 size_t TweenSystem::ActiveCount() const {
   size_t n = 0;
   for (uint32_t index : roots_) {

@@ -34,7 +34,6 @@ class TweenSystem : public SceneSystem, public Object {
   // Kills every tween tied to target (see Tween::SetLink), inside sequences too;
   // the number killed.
   int KillTweensOf(const Object& target, bool complete = false);
-  void KillAll(bool complete = false);
   // Tweens and sequences playing on their own (not inside a sequence).
   size_t ActiveCount() const;
 

@@ -77,7 +77,8 @@ Tween DOShakeScale(Transform& transform, float duration, float strength = 1.0f, 
 // jumpPower above the straight way.
 Tween DOJump(Transform& transform, const Vec3& end, float jumpPower, int numJumps, float duration);
 
-// An empty sequence in the current scene.
+// An empty sequence in the current scene. Its own pace is linear unless it is given
+// an ease; the tweens in it keep theirs.
 TweenSequence NewTweenSequence();
 
 // Kills the tweens tied to target, or to the transform's object; the number killed.
