@@ -73,7 +73,7 @@ Bounds CapsuleCollider::ComputeBounds(const Transform& t) const {
   Vec3 axis{0, 0, 0};
   axis[direction_] = 1.0f;
   const Vec3 worldAxis = glm::abs(t.rotation() * axis);
-  return {t.TransformPoint(center_), worldAxis * halfSegment + Vec3(radius)};
+  return CentreAndExtents(t.TransformPoint(center_), worldAxis * halfSegment + Vec3(radius));
 }
 
 HOLE_REGISTER_COMPONENT(CapsuleCollider)

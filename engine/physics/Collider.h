@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/physics/Bounds.h"
+#include "engine/render/Bounds.h"
 
 class btCollisionObject;
 class btCollisionShape;

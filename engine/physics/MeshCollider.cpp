@@ -19,15 +19,15 @@ static_assert(sizeof(Vec3) == 3 * sizeof(btScalar), "mesh positions are handed t
 namespace {
 // Keeps only whole triangles whose corners exist, so a broken mesh cannot make
 // Bullet read outside the vertex array.
-std::shared_ptr<const MeshData> Sanitised(const std::shared_ptr<const MeshData>& mesh,
-                                          const std::string& where) {
+std::shared_ptr<const Mesh> Sanitised(const std::shared_ptr<const Mesh>& mesh,
+                                      const std::string& where) {
   const size_t count = mesh->positions.size();
   size_t bad = mesh->indices.size() % 3;
   for (uint32_t i : mesh->indices)
     if (i >= count) ++bad;
   if (bad == 0) return mesh;
-  auto clean = std::make_shared<MeshData>();
-  clean->positions = mesh->positions;
+  auto clean = std::make_shared<Mesh>(*mesh);
+  clean->indices.clear();
   for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
     const uint32_t* tri = &mesh->indices[t];
     if (tri[0] < count && tri[1] < count && tri[2] < count)
@@ -46,7 +46,7 @@ void MeshCollider::Visit(FieldVisitor& v) {
   VisitTrigger(v);
 }
 
-void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
+void MeshCollider::SetMesh(std::shared_ptr<const Mesh> mesh) {
   // The shape in the world still points into the old arrays until it is rebuilt.
   auto oldMesh = std::move(mesh_);
   auto oldTriangles = std::move(triangles_);
@@ -61,7 +61,7 @@ std::string MeshCollider::gameObjectPath() const {
 }
 
 void MeshCollider::BuildTriangleMesh() {
-  if (!mesh_ || mesh_->empty()) return;
+  if (!mesh_ || mesh_->indices.empty()) return;
   auto* indices = reinterpret_cast<int*>(const_cast<uint32_t*>(mesh_->indices.data()));
   auto* positions = reinterpret_cast<btScalar*>(const_cast<Vec3*>(mesh_->positions.data()));
   triangles_ = std::make_unique<btTriangleIndexVertexArray>(
@@ -96,7 +96,7 @@ bool MeshCollider::Rescale(btCollisionShape& shape, const Vec3& scale) const {
 }
 
 Bounds MeshCollider::ComputeBounds(const Transform& t) const {
-  if (!mesh_ || mesh_->positions.empty()) return {t.position(), Vec3(0)};
+  if (!mesh_ || mesh_->positions.empty()) return CentreAndExtents(t.position(), Vec3(0));
   const Mat4 m = t.LocalToWorldMatrix();
   Vec3 lo(std::numeric_limits<float>::max());
   Vec3 hi(std::numeric_limits<float>::lowest());

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/MeshData.h"
+#include "engine/render/Mesh.h"
 
 class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
@@ -22,9 +22,9 @@ class MeshCollider : public Collider {
   const char* TypeName() const override { return "MeshCollider"; }
   void Visit(FieldVisitor& v) override;
 
-  const std::shared_ptr<const MeshData>& mesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<const MeshData> mesh);
-  void SetMesh(MeshData mesh) { SetMesh(std::make_shared<const MeshData>(std::move(mesh))); }
+  const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
+  void SetMesh(std::shared_ptr<const Mesh> mesh);
+  void SetMesh(Mesh mesh) { SetMesh(std::make_shared<const Mesh>(std::move(mesh))); }
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale, bool dynamic) const override;
@@ -35,7 +35,7 @@ class MeshCollider : public Collider {
   void BuildTriangleMesh();
   std::string gameObjectPath() const;
 
-  std::shared_ptr<const MeshData> mesh_;
+  std::shared_ptr<const Mesh> mesh_;
   // Built once per mesh and shared by every scaled instance of it.
   std::unique_ptr<btTriangleIndexVertexArray> triangles_;
   std::unique_ptr<btBvhTriangleMeshShape> bvh_;

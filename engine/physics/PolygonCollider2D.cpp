@@ -30,7 +30,7 @@ void PolygonCollider2D::SetPath(int index, std::vector<Vec2> points) {
   paths_[static_cast<size_t>(index)].points = std::move(points);
 }
 
-MeshData PolygonCollider2D::CreateMesh() const {
+Mesh PolygonCollider2D::CreateMesh() const {
   std::vector<std::vector<Vec2>> outlines;
   outlines.reserve(paths_.size());
   for (const Path& p : paths_) outlines.push_back(p.points);

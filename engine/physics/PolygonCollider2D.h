@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/physics/MeshData.h"
+#include "engine/render/Mesh.h"
 
 namespace eng {
 
@@ -30,7 +30,7 @@ class PolygonCollider2D : public Component {
   void SetPath(int index, std::vector<Vec2> points);
 
   // The shape as a flat mesh on the XZ plane (2D y becomes z), in local units.
-  MeshData CreateMesh() const;
+  Mesh CreateMesh() const;
 
  private:
   std::vector<Path> paths_;

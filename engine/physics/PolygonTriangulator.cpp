@@ -295,17 +295,22 @@ PolygonTriangulator::Result PolygonTriangulator::Triangulate(
   return result;
 }
 
-MeshData PolygonTriangulator::BuildFlatMesh(const std::vector<std::vector<Vec2>>& paths) {
+Mesh PolygonTriangulator::BuildFlatMesh(const std::vector<std::vector<Vec2>>& paths) {
   const Result flat = Triangulate(paths);
-  MeshData mesh;
+  Mesh mesh;
   mesh.positions.reserve(flat.vertices.size());
-  for (const Vec2& v : flat.vertices) mesh.positions.emplace_back(v.x, 0.0f, v.y);
+  for (const Vec2& v : flat.vertices) {
+    mesh.positions.emplace_back(v.x, 0.0f, v.y);
+    mesh.normals.push_back(kUp);
+    mesh.uvs.push_back(v);
+  }
   // Seen from above the plane keeps its orientation; turned so the triangles read
   // clockwise from above, the front-face order.
   mesh.indices.reserve(flat.indices.size());
   for (size_t t = 0; t + 2 < flat.indices.size(); t += 3)
     mesh.indices.insert(mesh.indices.end(),
                         {flat.indices[t], flat.indices[t + 2], flat.indices[t + 1]});
+  mesh.RecalculateBounds();
   return mesh;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/physics/MeshData.h"
+#include "engine/render/Mesh.h"
 
 namespace eng {
 
@@ -20,8 +20,9 @@ class PolygonTriangulator {
   };
 
   static Result Triangulate(const std::vector<std::vector<Vec2>>& paths);
-  // The triangulation laid flat: (x, y) -> (x, 0, y), facing up.
-  static MeshData BuildFlatMesh(const std::vector<std::vector<Vec2>>& paths);
+  // The triangulation laid flat: (x, y) -> (x, 0, y), facing up, with the 2D
+  // points as texture coordinates.
+  static Mesh BuildFlatMesh(const std::vector<std::vector<Vec2>>& paths);
 };
 
 }  // namespace eng

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
-#include "engine/physics/Bounds.h"
+#include "engine/render/Bounds.h"
 
 namespace eng {
 
@@ -17,15 +17,16 @@ inline Vec3 AbsScale(const Transform& t) {
   return glm::abs(t.lossyScale());
 }
 
+inline Bounds CentreAndExtents(const Vec3& center, const Vec3& extents) {
+  Bounds b;
+  b.center = center;
+  b.extents = extents;
+  return b;
+}
+
 // The world box around a local box given by its centre and half size.
 inline Bounds TransformedBox(const Transform& t, const Vec3& center, const Vec3& half) {
-  const Mat4 m = t.LocalToWorldMatrix();
-  const Vec3 c = Vec3(m * Vec4(center, 1.0f));
-  Vec3 e{0, 0, 0};
-  // glm is column-major: m[column][row].
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) e[row] += std::abs(m[col][row]) * half[col];
-  return {c, e};
+  return CentreAndExtents(center, half).Transformed(t.LocalToWorldMatrix());
 }
 
 }  // namespace eng

@@ -36,7 +36,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vec3& scale, 
 
 Bounds SphereCollider::ComputeBounds(const Transform& t) const {
   const float r = std::abs(radius_) * MaxComponent(AbsScale(t));
-  return {t.TransformPoint(center_), Vec3(r)};
+  return CentreAndExtents(t.TransformPoint(center_), Vec3(r));
 }
 
 HOLE_REGISTER_COMPONENT(SphereCollider)
