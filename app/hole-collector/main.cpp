@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
   httplib::Server server;
   std::mutex out;
   server.set_payload_max_length(kMaxBody);
+  // A report comes once a day: closing each connection lets Ctrl-C stop at once.
+  server.set_keep_alive_max_count(1);
   server.Post(kPath, [&out](const httplib::Request& req, httplib::Response& res) {
     HandleAccess(req, res, out);
   });
