@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Resources.h"
+#include "engine/platform/UrlOpenerDesktop.h"
+#include "engine/platform/VideoPlayerDesktop.h"
+#include "support/LogCapture.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+using testing_support::WriteFile;
+
+class PromoVideo : public testing_support::SceneTest {
+ protected:
+  void SetUp() override {
+    eng::Resources::SetRoot(assets.path());
+    WriteFile(assets / "Videos/Short.json", R"({"length": 0.5})");
+    WriteFile(assets / "Videos/Broken.json", R"({"length": "long"})");
+    player = scene.CreateObject("Screen")->AddComponent<eng::VideoPlayerDesktop>();
+    finished = player->loopPointReached.Subscribe([this] { ++ends; });
+  }
+  void TearDown() override { eng::Resources::SetRoot(HOLE_SOURCE_ASSETS); }
+
+  testing_support::TempDir assets;
+  eng::VideoPlayerDesktop* player = nullptr;
+  eng::Subscription finished;
+  int ends = 0;
+};
+
+TEST_F(PromoVideo, AClipPlaysForItsLengthThenReportsItsEnd) {
+  player->SetClip("Videos/Short");
+  player->Play();
+  Frames(1);
+  RunFor(0.45f);
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(ends, 0);
+  RunFor(0.1f);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(player->history(), std::vector<std::string>{"Videos/Short"});
+}
+
+TEST_F(PromoVideo, ALoopingClipReportsEachPassAndKeepsPlaying) {
+  player->isLooping = true;
+  player->SetClip("Videos/Short");
+  player->Play();
+  RunFor(1.6f);
+  EXPECT_EQ(ends, 3);
+  EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(PromoVideo, AStreamPlaysUntilStopped) {
+  player->SetUrl("https://cdn.example/promo.mp4");
+  player->Play();
+  RunFor(5);
+  EXPECT_TRUE(player->isPlaying());
+  player->Stop();
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(player->history(), std::vector<std::string>{"https://cdn.example/promo.mp4"});
+}
+
+TEST_F(PromoVideo, AMissingOrBrokenClipIsReportedAndNothingPlays) {
+  for (const char* clip : {"Videos/Absent", "Videos/Broken", ""}) {
+    SCOPED_TRACE(clip);
+    LogCapture log;
+    player->SetClip(clip);
+    player->Play();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(log.Contains("video player on \"Screen\": nothing to play"));
+  }
+  EXPECT_TRUE(player->history().empty());
+}
+
+TEST(PromoLink, OnlyWebAddressesWithoutSpacesOrControlsAreHandedToTheOpener) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://play.google.com/store/apps/details?id=com.larkspur.a", true},
+      {"HTTP://example.com/x", true},
+      {"http://", false},
+      {"file:///etc/passwd", false},
+      {"--help", false},
+      {"javascript:alert(1)", false},
+      {"https://example.com/a b", false},
+      {"https://example.com/\n--x", false},
+      {"", false},
+  };
+  for (const auto& [url, ok] : cases) EXPECT_EQ(eng::UrlOpenerDesktop::IsOpenable(url), ok) << url;
+}
+
+TEST(PromoLink, AHeadlessOpenerOnlyLogsTheAddress) {
+  LogCapture log;
+  eng::UrlOpenerDesktop opener(false);
+  opener.Open("https://example.com/store");
+  opener.Open("file:///etc/passwd");
+  EXPECT_EQ(log.Count("opening https://example.com/store (not launched in this run)"), 1u);
+  EXPECT_EQ(log.Count("not opening \"file:///etc/passwd\""), 1u);
+}
+
+}  // namespace
