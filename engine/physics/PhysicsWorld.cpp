@@ -217,7 +217,9 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 // ---- the step ---------------------------------------------------------------------
 
 void PhysicsWorld::FixedStep(float dt) {
+  movedGround_.clear();
   for (Collider* c : standalone_) SyncStandalone(*c);
+  WakeBodiesOnMovedGround();
   for (Rigidbody* rb : bodies_) SyncBody(*rb);
   world_->stepSimulation(dt, 0, dt);
   for (Rigidbody* rb : bodies_) WriteBack(*rb);
@@ -243,6 +245,24 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   }
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
+  if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
+}
+
+void PhysicsWorld::WakeBodiesOnMovedGround() {
+  // Bullet leaves a sleeping body where it is when its support moves away.
+  if (movedGround_.empty()) return;
+  auto moved = [this](const btCollisionObject* o) {
+    return std::find(movedGround_.begin(), movedGround_.end(), o) != movedGround_.end();
+  };
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    auto* a = const_cast<btCollisionObject*>(m->getBody0());
+    auto* b = const_cast<btCollisionObject*>(m->getBody1());
+    if (moved(a)) b->activate();
+    if (moved(b)) a->activate();
+  }
 }
 
 void PhysicsWorld::SyncBody(Rigidbody& rb) {
@@ -585,6 +605,7 @@ void PhysicsWorld::ReplaceStandaloneShape(Collider& c) {
                                                               dispatcher_.get());
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
+  if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
 }
 
 void PhysicsWorld::AssembleBodyShape(Rigidbody& rb) {

@@ -24,9 +24,9 @@ class Collider;
 class Rigidbody;
 
 // The scene's dynamics world, reached by scene.System<eng::PhysicsWorld>(). Each
-// fixed step: moved transforms are pushed to their bodies and static colliders,
-// the world advances one step, body poses are written back to their transforms,
-// then the trigger callbacks run.
+// fixed step: moved transforms are pushed to their bodies and static colliders
+// (waking bodies that rest on a moved one), the world advances one step, body poses are written
+// back to their transforms, then the trigger callbacks run.
 class PhysicsWorld : public SceneSystem {
  public:
   static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -95,6 +95,7 @@ class PhysicsWorld : public SceneSystem {
 
   // The step.
   void SyncStandalone(Collider& c);
+  void WakeBodiesOnMovedGround();
   void SyncBody(Rigidbody& rb);
   void PlaceBody(Rigidbody& rb, const Vec3& position, const Quat& rotation, bool teleport);
   void WriteBack(Rigidbody& rb);
@@ -128,6 +129,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
+  std::vector<const btCollisionObject*> movedGround_;  // static colliders moved this step
 };
 
 }  // namespace eng

@@ -84,58 +84,92 @@ Ring CleanPath(const std::vector<Vec2>& path, Geometry& g) {
   return ring;
 }
 
+// Whether the direction from ring position k towards p lies inside the polygon's
+// corner there; tells apart the two copies of a vertex that a bridge duplicated.
+bool InCorner(const Ring& ring, size_t k, const Point& p, const Geometry& g) {
+  const size_t n = ring.size();
+  const Point& prev = g.at(ring[(k + n - 1) % n]);
+  const Point& v = g.at(ring[k]);
+  const Point& next = g.at(ring[(k + 1) % n]);
+  const bool leftOfIn = Cross(prev, v, p) >= 0;
+  const bool leftOfOut = Cross(v, next, p) >= 0;
+  return Cross(prev, v, next) >= 0 ? leftOfIn && leftOfOut : leftOfIn || leftOfOut;
+}
+
+// Among the copies of the vertex at ring position k, the one that opens towards p.
+size_t CornerFacing(const Ring& ring, size_t k, const Point& p, const Geometry& g) {
+  for (size_t i = 0; i < ring.size(); ++i)
+    if (ring[i] == ring[k] && InCorner(ring, i, p, g)) return i;
+  return k;
+}
+
+// The outline position a hole point m can be joined to: cast a ray to +x, take
+// the nearest outline vertex on it or the edge it meets, and prefer a reflex
+// vertex that would block the view of that edge's far end.
+size_t BridgeTarget(const Ring& ring, const Point& m, const Geometry& g) {
+  const size_t n = ring.size();
+  double best = std::numeric_limits<double>::infinity();
+  size_t edge = n;
+  size_t vertex = n;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = g.at(ring[i]);
+    const Point& b = g.at(ring[(i + 1) % n]);
+    if (a.y == m.y && a.x >= m.x && a.x < best) {
+      best = a.x;
+      vertex = i;
+      edge = n;
+    }
+    if ((a.y > m.y) == (b.y > m.y)) continue;
+    const double x = a.x + (m.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (x >= m.x && x < best) {
+      best = x;
+      edge = i;
+      vertex = n;
+    }
+  }
+  if (vertex != n) return vertex;
+  if (edge == n) {
+    // The hole is not inside the outline: join it to the nearest point anyway.
+    size_t nearest = 0;
+    for (size_t i = 1; i < n; ++i)
+      if (glm::length(g.at(ring[i]) - m) < glm::length(g.at(ring[nearest]) - m)) nearest = i;
+    return nearest;
+  }
+  const Point hit(best, m.y);
+  const size_t a = edge;
+  const size_t b = (edge + 1) % n;
+  if (hit == g.at(ring[a])) return a;
+  if (hit == g.at(ring[b])) return b;
+  size_t target = g.at(ring[a]).x > g.at(ring[b]).x ? a : b;
+  const Point p = g.at(ring[target]);
+  const bool ccw = Cross(m, hit, p) > 0;
+  double bestCos = -2;
+  double bestDist = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& r = g.at(ring[i]);
+    if (r == p || r.x < m.x) continue;
+    const bool reflex = Cross(g.at(ring[(i + n - 1) % n]), r, g.at(ring[(i + 1) % n])) <= 0;
+    const bool inside = ccw ? g.InTriangle(m, hit, p, r) : g.InTriangle(m, p, hit, r);
+    if (!reflex || !inside) continue;
+    const double d = glm::length(r - m);
+    const double c = d > 0 ? (r.x - m.x) / d : 1;
+    if (c > bestCos || (c == bestCos && d < bestDist)) {
+      bestCos = c;
+      bestDist = d;
+      target = i;
+    }
+  }
+  return target;
+}
+
 // Joins a hole (wound clockwise) into an outline (counter-clockwise) through the
-// hole's rightmost point and an outline point it can see, found by casting a ray
-// to +x and then preferring any reflex outline point that blocks the view.
+// hole's rightmost point, so one ear-clipping pass covers the ring between them.
 void Bridge(Ring& ring, const Ring& hole, const Geometry& g) {
   size_t mi = 0;
   for (size_t i = 1; i < hole.size(); ++i)
     if (g.at(hole[i]).x > g.at(hole[mi]).x) mi = i;
   const Point m = g.at(hole[mi]);
-  const size_t n = ring.size();
-  double bestX = std::numeric_limits<double>::infinity();
-  size_t edge = n;
-  for (size_t i = 0; i < n; ++i) {
-    const Point& a = g.at(ring[i]);
-    const Point& b = g.at(ring[(i + 1) % n]);
-    if ((a.y > m.y) == (b.y > m.y)) continue;
-    const double x = a.x + (m.y - a.y) * (b.x - a.x) / (b.y - a.y);
-    if (x >= m.x && x < bestX) {
-      bestX = x;
-      edge = i;
-    }
-  }
-  size_t pi = 0;
-  if (edge == n) {
-    // The hole is not inside the outline: join it to the nearest point anyway.
-    for (size_t i = 1; i < n; ++i)
-      if (glm::length(g.at(ring[i]) - m) < glm::length(g.at(ring[pi]) - m)) pi = i;
-  } else {
-    const Point hit(bestX, m.y);
-    const size_t a = edge;
-    const size_t b = (edge + 1) % n;
-    pi = g.at(ring[a]).x > g.at(ring[b]).x ? a : b;
-    const Point p = g.at(ring[pi]);
-    if (hit != g.at(ring[a]) && hit != g.at(ring[b])) {
-      double bestCos = -2;
-      double bestDist = std::numeric_limits<double>::infinity();
-      const bool ccw = Cross(m, hit, p) > 0;
-      for (size_t i = 0; i < n; ++i) {
-        const Point& r = g.at(ring[i]);
-        if (i == pi || r == p) continue;
-        const bool reflex = Cross(g.at(ring[(i + n - 1) % n]), r, g.at(ring[(i + 1) % n])) <= 0;
-        const bool inside = ccw ? g.InTriangle(m, hit, p, r) : g.InTriangle(m, p, hit, r);
-        if (!reflex || !inside || r.x < m.x) continue;
-        const double d = glm::length(r - m);
-        const double c = d > 0 ? (r.x - m.x) / d : 1;
-        if (c > bestCos || (c == bestCos && d < bestDist)) {
-          bestCos = c;
-          bestDist = d;
-          pi = i;
-        }
-      }
-    }
-  }
+  const size_t pi = CornerFacing(ring, BridgeTarget(ring, m, g), m, g);
   Ring joined(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(pi) + 1);
   for (size_t k = 0; k <= hole.size(); ++k) joined.push_back(hole[(mi + k) % hole.size()]);
   joined.push_back(ring[pi]);
