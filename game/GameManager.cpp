@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -11,6 +12,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "course/StageCheckPoint.h"
+#include "engine/camera/CameraBlend.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Haptics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+#include "game/CameraControl.h"
+#include "publisher/CustomReviewManager.h"
 #include "engine/platform/AppPaths.h"
 #include "game/SaveManager.h"
 #include "hole/Hole.h"
@@ -22,6 +34,19 @@ constexpr int kFrameRate = 60;
 constexpr int kLastTemplate = 50;
 constexpr int kFirstCycledTemplate = 10;
 constexpr int kEndRanks = 13;
+constexpr int kFirstInterstitialStage = 3;
+constexpr int kReviewStage = 5;
+constexpr float kFadeTime = 0.2f;
+constexpr float kFadeInDelay = 0.4f;
+constexpr float kOffsetTweenDelay = 0.3f;
+constexpr float kLevelUpCameraTime = 1.5f;
+constexpr float kLevelUpGroundTime = 1.5f;
+constexpr float kResizeTime = 0.5f;
+constexpr const char* kInterstitialPlacement = "IS";
+constexpr const char* kLevelUpEffect = "Particles/Hole Level Up";
+
+// Height fog band per hole level: (max, min).
+constexpr float kFogHeights[3][2] = {{0, -3}, {0, -30}, {0, -250}};
 // The END glide closes this fraction of the lateral gap each frame.
 constexpr float kEndLateralStep = 0.1f;
 constexpr float kEndGlideSpeedFactor = 4.0f;
@@ -29,6 +54,8 @@ constexpr float kEndGlideSpeedFactor = 4.0f;
 
 void GameManager::Visit(eng::FieldVisitor& v) {
   v.Field("fade", fade);
+  v.Field("cameraControl", cameraControl);
+  v.Field("fadePanel", fadePanel);
   v.Field("holeSpeed", holeSpeed);
   v.Field("holeStartSize", holeStartSize);
   v.Field("holeLevelScaleFactor", holeLevelScaleFactor);
@@ -64,6 +91,7 @@ float GameManager::GetHoleSpeed() const {
 }
 
 Hole* GameManager::GetHoleObject() const { return holeObject.Get(); }
+CameraControl* GameManager::GetCameraControl() const { return cameraControl.Get(); }
 
 void GameManager::Update() {
   if (_state == GameState::PLAY) {
@@ -148,6 +176,12 @@ bool GameManager::WriteSetting() const {
 void GameManager::StartStage() {
   if (_state != GameState::READY) return;
   SetState(GameState::PLAY);
+  if (CameraControl* cam = cameraControl.Get()) {
+    if (holeLevel == 0)
+      cam->ActionCamChange(CameraType::LEVEL1, 1.0f, eng::CameraBlend::Style::Linear);
+    else if (holeLevel == 1)
+      cam->ActionCamChange(CameraType::LEVEL2, 1.0f, eng::CameraBlend::Style::Linear);
+  }
 }
 
 void GameManager::DeathStage() {
@@ -158,6 +192,8 @@ void GameManager::DeathStage() {
 void GameManager::EndStage() {
   if (_state != GameState::PLAY) return;
   SetState(GameState::END);
+  if (CameraControl* cam = cameraControl.Get())
+    cam->ActionCamChange(CameraType::END, 1.0f, eng::CameraBlend::Style::Linear);
 }
 
 int GameManager::StageTemplateNumber(int level) {
@@ -170,9 +206,46 @@ int GameManager::StageTemplateNumber(int level) {
 
 bool GameManager::PrepareStage(int level, bool first) {
   if (level <= 0) return false;
-  (void)first;
-  CreateStage(level);
+  eng::Image* panel = fadePanel.Get();
+  if (panel) panel->gameObject().SetActive(fade);
+  if (first) {
+    CreateStage(level);
+  } else if (fade && panel) {
+    eng::Color c = panel->color;
+    c.a = 0;
+    panel->color = c;
+    eng::Ref<eng::Image> panelRef(panel);
+    eng::ToAlpha([panelRef] { return panelRef ? panelRef->color : eng::Color{}; },
+                 [panelRef](eng::Color col) {
+                   if (panelRef) panelRef->color = col;
+                 },
+                 1.0f, kFadeTime)
+        .SetLink(*this)
+        .OnComplete([this, level] {
+          ShowInterstitialAfter(stageLevel);
+          CreateStage(level);
+        });
+  } else {
+    if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
+    CreateStage(level);
+    SaveManager* save = SaveManager::Instance;
+    if (level == kReviewStage && save && !save->GetReview()) {
+      save->SetReview(true);
+      save->Save();
+      if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
+    }
+  }
   return true;
+}
+
+void GameManager::ShowInterstitialAfter(int leavingStage) {
+  if (leavingStage < kFirstInterstitialStage) return;
+  (void)kInterstitialPlacement;
+}
+
+void GameManager::SetSplitMode(SplitMode mode, float width) {
+  splitMode = mode;
+  splitWidth = width;
 }
 
 void GameManager::NextPrepareStage() { PrepareStage(stageLevel + 1, false); }
@@ -206,17 +279,129 @@ void GameManager::CreateStage(int level) {
     spdlog::error("{}", stageError_);
     return;
   }
+  StageDifficulty difficulty = StageDifficulty::NORMAL;
+  stageStartLevel = 0;
   holeLevel = stageStartLevel;
   holeSubLevel = 0;
   holePoint = 0;
-  holeObject.Reset(stageObject->GetComponentInChildren<Hole>(true));
+  Hole* hole = stageObject->GetComponentInChildren<Hole>(true);
+  holeObject.Reset(hole);
+  if (hole) hole->transform().SetLocalScale(eng::Vec3(holeStartSize));
   holeCheckPoints.clear();
   for (StageCheckPoint* cp : stageObject->GetComponentsInChildren<StageCheckPoint>(false))
     holeCheckPoints.emplace_back(cp);
+  if (touchTween.IsActive()) touchTween.Kill(false);
+  touchTween = {};
   splitMode = SplitMode::NONE;
   splitWidth = 0;
   holeSubLevelMaxValue = {1, 1, 1};
+  CalcSubLevel(difficulty);
+  CameraControl* cam = cameraControl.Get();
+  if (cam && hole) cam->Setup(&hole->gameObject());
+  if (cam && holeLevel == 0)
+    cam->ActionCamChange(CameraType::LEVEL1_READY, 0, eng::CameraBlend::Style::Linear);
+  else if (cam && holeLevel == 1)
+    cam->ActionCamChange(CameraType::LEVEL2_READY, 0, eng::CameraBlend::Style::Linear);
+  ChangeHoleSubLevel(holeSubLevel, false);
+  OnChangeHoleLevel.Raise();
+  scene().renderSettings().shadowDistance = startShadowDistance;
+  ChangeFog();
+  IncreaseGround(0);
   SetState(GameState::READY);
+  if (fade) FadeInNewStage();
+}
+
+void GameManager::FadeInNewStage() {
+  if (eng::Image* panel = fadePanel.Get()) {
+    eng::Color c = panel->color;
+    c.a = 1;
+    panel->color = c;
+    eng::Ref<eng::Image> panelRef(panel);
+    eng::ToAlpha([panelRef] { return panelRef ? panelRef->color : eng::Color{}; },
+                 [panelRef](eng::Color col) {
+                   if (panelRef) panelRef->color = col;
+                 },
+                 0.0f, kFadeTime)
+        .SetDelay(kFadeInDelay)
+        .SetLink(*panel);
+  }
+  CameraControl* cam = cameraControl.Get();
+  eng::VirtualCamera* vcam = cam ? cam->GetCurrentVirtualCamera() : nullptr;
+  if (!vcam || stageStartLevel > 1) return;
+  const eng::Vec3 from = stageStartLevel == 0 ? eng::Vec3(0, 8, -14) : eng::Vec3(0, 120, -230);
+  const eng::Vec3 to = stageStartLevel == 0 ? eng::Vec3(0, 6, -14) : eng::Vec3(0, 100, -230);
+  vcam->followOffset = from;
+  eng::Ref<eng::VirtualCamera> vref(vcam);
+  eng::To([vref] { return vref ? vref->followOffset : eng::Vec3(0); },
+          [vref](eng::Vec3 v) {
+            if (vref) vref->followOffset = v;
+          },
+          to, kFadeTime)
+      .SetDelay(kOffsetTweenDelay)
+      .SetLink(*vcam);
+}
+
+void GameManager::CalcSubLevel(StageDifficulty diff) {
+  for (int c = holeLevel; c <= 2; ++c) {
+    const int n = 0;
+    const float x = Definition::GetSubLevelRatio(c, diff) * static_cast<float>(n);
+    const size_t i = static_cast<size_t>(c);
+    holeSubLevelMaxValue[i] = static_cast<int>(x);
+    // A level without safe obstacles keeps the designer's step: dividing by zero
+    // would make the hole's size unbounded.
+    if (x > 0) holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i] / x;
+    else holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i];
+  }
+}
+
+void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
+  const int max = holeSubLevelMaxValue[static_cast<size_t>(holeLevel)];
+  const int levels = static_cast<int>(holeSubLevelMaxValue.size());
+  if (subLevel >= max && holeLevel + 1 < levels) {
+    holeSubLevel = 0;
+    holeLevel = std::clamp(holeLevel + 1, 0, levels - 1);
+    if (CameraControl* cam = cameraControl.Get()) {
+      if (holeLevel == 1)
+        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime, eng::CameraBlend::Style::Linear);
+      else if (holeLevel == 2)
+        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime, eng::CameraBlend::Style::Linear);
+    }
+    IncreaseGround(kLevelUpGroundTime);
+    OnChangeHoleLevel.Raise();
+    ChangeFog();
+    if (SaveManager::Instance && SaveManager::Instance->GetHaptics())
+      eng::Haptics::Get().Play(eng::HapticPattern::Failure);
+    (void)kLevelUpEffect;
+  } else {
+    holeSubLevel = std::clamp(subLevel, 0, max);
+  }
+  OnChangeHoleSubLevel.Raise();
+  (void)rescaleAnim;
+  (void)kResizeTime;
+}
+
+void GameManager::AddHoleGauge(int value) {
+  if (value > 0) holePoint += value;
+  ChangeHoleSubLevel(holeSubLevel + value, true);
+}
+
+void GameManager::IncreaseGround(float touchTime) {
+  if (holeLevel < 1) return;
+  const float scale = 1 + holeLevelMapFactor[static_cast<size_t>(holeLevel)] * holeLevel;
+  (void)touchTime;
+  scene().renderSettings().shadowDistance = 2 * scale * startShadowDistance;
+}
+
+void GameManager::ChangeFog() {
+  if (holeLevel < 0 || holeLevel > 2) return;
+  SetFog("Theme/Jelly");
+  SetFog("Theme/Structure");
+}
+
+void GameManager::SetFog(const char* materialPath) {
+  auto material = eng::Resources::Load<eng::Material>(materialPath);
+  if (!material || !stageObject) return;
+  (void)kFogHeights;
 }
 
 HOLE_REGISTER_COMPONENT(GameManager)

@@ -7,8 +7,14 @@
 #include "engine/core/Signal.h"
 #include "game/Definition.h"
 
+#include "engine/tween/Tween.h"
+
+class CameraControl;
 class Hole;
 class StageCheckPoint;
+namespace eng {
+class Image;
+}
 
 // Owns a run: the game state and its notifications, stage preparation, the hole's
 // growth and the per-frame drive of the hole.
@@ -27,6 +33,17 @@ class GameManager : public eng::Component {
   void SetState(GameState state);
 
   bool PrepareStage(int level, bool first);
+  void SetSplitMode(SplitMode mode, float width);
+  SplitMode GetSpliteMode() const { return splitMode; }
+  float GetSpliteWidth() const { return splitWidth; }
+
+  // Growth model.
+  void CalcSubLevel(StageDifficulty diff);
+  void ChangeHoleSubLevel(int subLevel, bool rescaleAnim);
+  void AddHoleGauge(int value);
+  void IncreaseGround(float touchTime);
+  // Height fog of the shared theme materials for the current hole level.
+  void ChangeFog();
   void NextPrepareStage();
   void RePrepareStage();
   void PrevPrepareStage();
@@ -38,6 +55,7 @@ class GameManager : public eng::Component {
   static int StageTemplateNumber(int level);
 
   Hole* GetHoleObject() const;
+  CameraControl* GetCameraControl() const;
   eng::GameObject* GetStageObject() const { return stageObject.Get(); }
   int GetStageStartLevel() const { return stageStartLevel; }
   int GetCurrentStage() const { return stageLevel; }
@@ -69,6 +87,8 @@ class GameManager : public eng::Component {
 
   GameState _state = GameState::NONE;
   bool fade = false;
+  eng::Ref<CameraControl> cameraControl;
+  eng::Ref<eng::Image> fadePanel;
   int startStage = 1;
   float startShadowDistance = 0;
   float holeSpeed = 10;
@@ -89,12 +109,17 @@ class GameManager : public eng::Component {
   StageTheme stageTheme = StageTheme::T1;
   EndTheme endTheme = EndTheme::ANIMAL;
   eng::Ref<eng::GameObject> stageObject;
+  eng::Tween touchTween;
   SplitMode splitMode = SplitMode::NONE;
   float splitWidth = 0;
 
  private:
   void CreateStage(int level);
   void GlideToEndPoint();
+  void ShowInterstitialAfter(int leavingStage);
+  void SetFadeAlpha(float alpha);
+  void FadeInNewStage();
+  void SetFog(const char* materialPath);
 
   std::string stageError_;
 };

@@ -94,6 +94,52 @@ bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
 
 }  // namespace
 
+GameSession::GameSession(AppOptions options)
+    : options_(std::move(options)), scene_(std::make_unique<eng::Scene>()) {
+  // Without a limit a headless run stops after two minutes of game time.
+  if (!options_.frames && !options_.seconds) options_.seconds = 120.0;
+}
+
+GameSession::~GameSession() { levelUps_.Release(); }
+
+bool GameSession::Start() {
+  std::srand(options_.seed);
+  try {
+    scene_->System<eng::SceneManager>().LoadScene(options_.firstScene);
+  } catch (const std::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+  if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
+  return true;
+}
+
+bool GameSession::Step() {
+  if (RunFinished(options_, *scene_, stats_.frames)) return false;
+  const float dt = static_cast<float>(1.0 / options_.fps);
+  const auto start = std::chrono::steady_clock::now();
+  scene_->Frame(dt);
+  stats_.frameMs.push_back(
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  ++stats_.frames;
+  GameManager* gm = GameManager::Instance;
+  if (gm && !levelUps_.Active()) {
+    levelUps_ = gm->OnChangeHoleLevel.Subscribe([this, gm] {
+      if (gm->State() == GameState::PLAY) stats_.levelUpSeconds.push_back(scene_->time().time);
+    });
+  }
+  if (gm && !gm->GetStageError().empty()) {
+    error_ = gm->GetStageError();
+    return false;
+  }
+  return true;
+}
+
+void GameSession::Shutdown() {
+  if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
+  eng::Prefs::Default().Save();
+}
+
 int RunGame(const AppOptions& o) {
   if (!eng::log::Init(o.logLevel)) {
     std::cerr << "hole: unknown log level " << o.logLevel << "\n";
@@ -102,46 +148,21 @@ int RunGame(const AppOptions& o) {
   if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
-  if (!o.headless)
-    std::cerr << "hole: this build has no renderer yet; running headless.\n";
+  if (!o.headless) std::cerr << "hole: this build has no renderer yet; running headless.\n";
 
-  eng::Scene scene;
-  std::srand(o.seed);
-  try {
-    scene.System<eng::SceneManager>().LoadScene(o.firstScene);
-  } catch (const std::exception& e) {
-    std::cerr << "hole: " << e.what() << "\n";
+  GameSession session(o);
+  if (!session.Start()) {
+    std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  if (o.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*o.stage);
-
-  const float dt = static_cast<float>(1.0 / o.fps);
-  RunStats stats;
-  eng::Subscription levelUps;
-  long& frames = stats.frames;
-  // Without a limit a headless run stops after two minutes of game time.
-  AppOptions limits = o;
-  if (!limits.frames && !limits.seconds) limits.seconds = 120.0;
-  while (!RunFinished(limits, scene, frames)) {
-    const auto start = std::chrono::steady_clock::now();
-    scene.Frame(dt);
-    stats.frameMs.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    ++frames;
-    if (GameManager* gm = GameManager::Instance; gm && !levelUps.Active())
-      levelUps = gm->OnChangeHoleLevel.Subscribe([&scene, &stats, gm] {
-        if (gm->State() == GameState::PLAY) stats.levelUpSeconds.push_back(scene.time().time);
-      });
-    if (GameManager* gm = GameManager::Instance; gm && !gm->GetStageError().empty()) {
-      std::cerr << "hole: " << gm->GetStageError() << "\n";
-      return 1;
-    }
+  while (session.Step()) {
   }
-  if (o.reportJson) std::cout << BuildReport(scene, stats).dump() << std::endl;
-  // A report still on its way gets a few seconds, so a delivered one is recorded.
-  if (auto* http = scene.FindSystem<eng::HttpSystem>()) {
-    http->http().Drain(kShutdownGraceSeconds);
+  if (!session.error().empty()) {
+    std::cerr << "hole: " << session.error() << "\n";
+    session.Shutdown();
+    return 1;
   }
-  eng::Prefs::Default().Save();
+  if (o.reportJson) std::cout << session.Report().dump() << std::endl;
+  session.Shutdown();
   return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Signal.h"
 #include "engine/core/Template.h"
 
 namespace eng {
@@ -45,3 +47,32 @@ struct RunStats {
 
 // The end-of-run report.
 eng::Json BuildReport(eng::Scene& scene, const RunStats& stats);
+
+// One run of the game in a scene: the executable and the benchmarks drive it the same way.
+// Logging, the data folder and the asset root are set up by the caller.
+class GameSession {
+ public:
+  explicit GameSession(AppOptions options);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Loads the first scene; false with the reason in error().
+  bool Start();
+  // Plays one frame; false once the run is over (its limit reached or a fatal error).
+  bool Step();
+  // A report still on its way gets a few seconds; preferences are saved.
+  void Shutdown();
+
+  const std::string& error() const { return error_; }
+  eng::Scene& scene() { return *scene_; }
+  const RunStats& stats() const { return stats_; }
+  eng::Json Report() { return BuildReport(*scene_, stats_); }
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<eng::Scene> scene_;
+  RunStats stats_;
+  eng::Subscription levelUps_;
+  std::string error_;
+};

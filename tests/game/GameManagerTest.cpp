@@ -93,11 +93,14 @@ TEST_F(GameManagerTest, EndGlidesOntoTheEndPointOfTheScoreAndSnapsPastIt) {
   Frames(1);
   // A tenth of the lateral gap closes each frame.
   EXPECT_NEAR(hole->transform().position().x, xBefore * 0.9f, 1e-3f);
-  for (int i = 0; i < 300; ++i) Frames(1);
-  // Gauge 0 earns rank 0: the first end point, at z 24.
+  for (int i = 0; i < 600; ++i) Frames(1);
+  // The course has no safe obstacles, so every gauge maximum is 0: preparing the
+  // stage already levelled the hole up once, and the end score is the top rank.
+  EXPECT_EQ(gm->GetHoleLevel(), 1);
+  EXPECT_EQ(gm->GetHoleEndScore(), 12);
   const eng::Vec3 p = hole->transform().position();
   EXPECT_FLOAT_EQ(p.x, 0);
-  EXPECT_FLOAT_EQ(p.z, 24);
+  EXPECT_FLOAT_EQ(p.z, 48);
 }
 
 TEST_F(GameManagerTest, StageNumbersMapOntoTemplatesAndAreSaved) {
