@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+class VeerManualTranslate;
+
+// Turns the finger's sideways movement into steering requests. The movement is
+// measured in screen widths, so a swipe across the whole screen steers the same
+// distance on every phone.
+class HoleDragInput : public eng::Component {
+ public:
+  const char* TypeName() const override { return "HoleDragInput"; }
+  void Visit(eng::FieldVisitor& v) override;
+  void Update() override;
+
+  // The steering request, in world units before the steering's own direction
+  // scale, of a drag across the whole screen width.
+  static float Magnitude(float pixels, int screenWidth, float unitsPerScreen);
+
+  eng::Ref<VeerManualTranslate> veerTouch;
+  float unitsPerScreenWidth = 10;
+};
