@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "publisher/AsyncSceneTransfer.h"
+#include "publisher/LarkspurSplash.h"
+#include "support/LogCapture.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+using Larkspur::LarkspurSplash;
+using testing_support::WriteFile;
+
+// Logo faded in and out: the earliest the game scene may appear.
+constexpr double kLogoDone =
+    LarkspurSplash::kDelay + 2 * LarkspurSplash::kFade + LarkspurSplash::kHold;
+
+class Splash : public testing_support::SceneTest {
+ protected:
+  void SetUp() override {
+    // The shipped start-up scene in front of a stand-in game scene.
+    std::filesystem::create_directories(assets / "Scenes");
+    std::filesystem::copy_file(std::filesystem::path(HOLE_SOURCE_ASSETS) / "Scenes/Startup.json",
+                               assets / "Scenes/Startup.json");
+    WriteFile(assets / "Scenes/Game.json", R"({"objects": [{"name": "Game Root"}]})");
+    eng::Resources::SetRoot(assets.path());
+  }
+  void TearDown() override { eng::Resources::SetRoot(HOLE_SOURCE_ASSETS); }
+
+  // One frame, with a short pause so the background parse gets its time.
+  void Step() {
+    scene.Frame(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool StepUntil(const std::function<bool()>& done, double maxGameSeconds) {
+    const double end = scene.time().time + maxGameSeconds;
+    while (!done()) {
+      if (scene.time().time > end) return false;
+      Step();
+    }
+    return true;
+  }
+  float LogoAlpha() {
+    auto* splash = scene.FindObjectOfType<LarkspurSplash>();
+    return splash && splash->image ? splash->image->color.a : -1;
+  }
+
+  testing_support::TempDir assets;
+};
+
+TEST_F(Splash, TheLogoFadesInAndOutBeforeTheGameSceneAppearsAndTheCanvasThenGoes) {
+  scene.System<eng::SceneManager>().LoadScene("Startup");
+  Step();
+  EXPECT_FLOAT_EQ(LogoAlpha(), 0);
+  auto* group = scene.FindObjectOfType<eng::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+
+  ASSERT_TRUE(StepUntil([&] { return LogoAlpha() >= 0.999f; }, 2));
+  EXPECT_GE(scene.time().time, LarkspurSplash::kDelay + LarkspurSplash::kFade - 1e-3);
+
+  ASSERT_TRUE(StepUntil([&] { return scene.Find("Game Root") != nullptr; }, 5));
+  EXPECT_GE(scene.time().time, kLogoDone - 1e-3) << "the game scene showed through the logo";
+  EXPECT_FLOAT_EQ(LogoAlpha(), 0);
+  EXPECT_EQ(scene.Find("Scene Transfer"), nullptr);
+  ASSERT_NE(scene.Find("Splash Canvas"), nullptr) << "the splash fades over the game scene";
+  EXPECT_EQ(scene.System<eng::SceneManager>().activeSceneName(), "Game");
+
+  ASSERT_TRUE(StepUntil([&] { return scene.Find("Splash Canvas") == nullptr; }, 2));
+  EXPECT_GE(scene.time().time, kLogoDone + LarkspurSplash::kFade - 1e-3);
+  EXPECT_NE(scene.Find("Game Root"), nullptr);
+}
+
+TEST_F(Splash, ASlowLoadKeepsTheFadedSplashUntilTheGameSceneIsThere) {
+  scene.System<eng::SceneManager>().LoadScene("Startup");
+  // Holding the transfer back stands for a load that has not finished.
+  auto* transfer = scene.FindObjectOfType<Larkspur::AsyncSceneTransfer>();
+  transfer->SetEnabled(false);
+  Step();
+  auto* group = scene.FindObjectOfType<eng::CanvasGroup>();
+  ASSERT_TRUE(StepUntil([&] { return group->alpha <= 0; }, kLogoDone + 2));
+  for (int i = 0; i < 60; ++i) Step();
+  ASSERT_NE(scene.Find("Splash Canvas"), nullptr);
+  EXPECT_EQ(scene.Find("Game Root"), nullptr);
+
+  transfer->SetEnabled(true);
+  ASSERT_TRUE(StepUntil([&] { return scene.Find("Splash Canvas") == nullptr; }, 5));
+  EXPECT_NE(scene.Find("Game Root"), nullptr);
+}
+
+TEST_F(Splash, MissingPartsAreReportedAndNothingBreaks) {
+  LogCapture log;
+  eng::GameObject* lone = scene.CreateObject("Lone Logo");
+  lone->AddComponent<LarkspurSplash>();
+  EXPECT_TRUE(log.Contains("LarkspurSplash on \"Lone Logo\": no canvas group above it"));
+  EXPECT_TRUE(log.Contains("LarkspurSplash on \"Lone Logo\": no logo image"));
+  RunFor(static_cast<float>(kLogoDone + 1));
+  EXPECT_TRUE(log.Contains("LarkspurSplash on \"Lone Logo\": no scene transfer in the scene"));
+  EXPECT_NE(scene.Find("Lone Logo"), nullptr);
+}
+
+}  // namespace
