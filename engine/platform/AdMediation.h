@@ -31,6 +31,9 @@ class AdMediation {
  public:
   virtual ~AdMediation() = default;
 
+  // The mediation platform's short name, as revenue reports name it.
+  virtual std::string PlatformName() const = 0;
+
   virtual void SetSdkKey(const std::string& key) = 0;
   virtual void SetUserId(const std::string& userId) = 0;
   virtual void SetHasUserConsent(bool consent) = 0;

@@ -40,6 +40,7 @@ class AdMediationDesktop : public AdMediation, public PolledService {
 
   explicit AdMediationDesktop(Options options);
 
+  std::string PlatformName() const override { return "DesktopMediation"; }
   void SetSdkKey(const std::string& key) override;
   void SetUserId(const std::string& userId) override;
   void SetHasUserConsent(bool consent) override;

@@ -13,6 +13,7 @@ namespace {
 
 class AbsentAdMediation : public AdMediation {
  public:
+  std::string PlatformName() const override { return "none"; }
   void SetSdkKey(const std::string&) override {}
   void SetUserId(const std::string&) override {}
   void SetHasUserConsent(bool) override {}

@@ -22,6 +22,7 @@ class FakeAdsMediation : public eng::AdMediation {
   bool rewardedReady = false;
   bool bannerVisible = false;
 
+  std::string PlatformName() const override { return "FakeMediation"; }
   void SetSdkKey(const std::string& key) override;
   void SetUserId(const std::string& id) override;
   void SetHasUserConsent(bool value) override;
