@@ -7,6 +7,8 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
+#include "engine/platform/DesktopSdks.h"
+#include "engine/platform/DeviceIdsDesktop.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RuntimePlatform.h"
 #include "engine/prefs/Prefs.h"
@@ -372,6 +374,20 @@ TEST_F(TidemarkReport, AReportInFlightAtTheEndOfARunIsStillRecorded) {
   FramesWithPauses(20);
   EXPECT_EQ(server.PostCount(), 1u);
   EXPECT_TRUE(log.Contains("[TIDEMARK] Did Access Today? True"));
+}
+
+TEST_F(TidemarkReport, TheDesktopStandInsFillTheRecord) {
+  eng::DesktopSdkOptions desktop;
+  desktop.dataDir = data.path();
+  eng::InstallDesktopSdks(desktop);
+  Tidemark::AfterSceneLoad();
+  ExpectPost(1);
+  const AccessData r = Record(0);
+  const std::string stored = testing_support::ReadFile(data / eng::DeviceIdsDesktop::kIdFileName);
+  EXPECT_EQ(r.idfv + "\n", stored);
+  EXPECT_EQ(r.packageName, "com.larkspur.hole");
+  EXPECT_EQ(r.idfa, "");
+  EXPECT_EQ(r.platform, "unknown");
 }
 
 TEST_F(TidemarkReport, WithoutAnEndpointNothingIsPosted) {
