@@ -38,6 +38,7 @@ class Obstacle : public eng::Component {
   void Visit(eng::FieldVisitor& v) override;
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
 
   ObstacleScoreType ObstacleType() const { return obstacleType; }
   ObstacleUnitType UnitType() const { return unitType; }
@@ -111,6 +112,7 @@ class Obstacle : public eng::Component {
   void StartRandomIdle();
   void StartBombLook();
   void FireAnimTrigger(const std::string& name);
+  bool Reacts() const;
 
   eng::Subscription partitionBreakSubscription_;
 };

@@ -1,0 +1,84 @@
+#include "obstacles/ObstacleControl.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Transform.h"
+#include "game/GameManager.h"
+#include "obstacles/Obstacle.h"
+
+HOLE_REGISTER_COMPONENT(ObstacleControl)
+
+namespace {
+constexpr int kLevelCount = 3;
+}  // namespace
+
+eng::GameObject& ObstacleControl::CoveredRoot() const {
+  eng::Transform* parent = transform().parent();
+  return parent ? parent->gameObject() : gameObject();
+}
+
+void ObstacleControl::Awake() {
+  for (int level = 0; level < kLevelCount; ++level) obstacles[level] = {};
+  for (Obstacle* obs : CoveredRoot().GetComponentsInChildren<Obstacle>(true)) {
+    // Other levels have no list; Validate names such obstacles.
+    auto list = obstacles.find(obs->Level());
+    if (list != obstacles.end()) list->second.emplace_back(obs);
+  }
+  if (GameManager* gm = GameManager::Instance)
+    holeLevelSubscription_ = gm->OnChangeHoleLevel.Subscribe([this] { OnChangeHoleLevel(); });
+}
+
+void ObstacleControl::OnDestroy() {
+  holeLevelSubscription_.Release();
+}
+
+void ObstacleControl::OnChangeHoleLevel() {
+  const GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  auto list = obstacles.find(gm->holeLevel);
+  if (list == obstacles.end()) return;
+  for (const eng::Ref<Obstacle>& ref : list->second) {
+    Obstacle* obs = ref.Get();
+    if (obs && obs->gameObject().activeInHierarchy()) obs->SetActive();
+  }
+}
+
+int ObstacleControl::GetAllSafeObstacle(int level) const {
+  auto list = obstacles.find(level);
+  if (list == obstacles.end()) return 0;
+  return static_cast<int>(std::count_if(list->second.begin(), list->second.end(), [](auto& ref) {
+    return ref && ref->ObstacleType() == ObstacleScoreType::SAFE;
+  }));
+}
+
+std::vector<std::string> ObstacleControl::SortZ() {
+  std::vector<std::string> problems = Validate();
+  if (!problems.empty()) return problems;
+  std::vector<eng::Transform*> children = transform().children();
+  // Exact Z keeps the order well defined; children less than a tenth apart may
+  // come in either order, as designers expect.
+  std::stable_sort(children.begin(), children.end(), [](eng::Transform* a, eng::Transform* b) {
+    return a->position().z < b->position().z;
+  });
+  for (eng::Transform* child : children)
+    child->SetSiblingIndex(static_cast<int>(transform().childCount()) - 1);
+  return {};
+}
+
+std::vector<std::string> ObstacleControl::SetAllAutoGravityScale() {
+  std::vector<std::string> problems = Validate();
+  if (!problems.empty()) return problems;
+  for (Obstacle* obs : gameObject().GetComponentsInChildren<Obstacle>())
+    if (obs->ObstacleType() != ObstacleScoreType::NONE) obs->SetAutoScaleGravity();
+  return {};
+}
+
+std::vector<std::string> ObstacleControl::Validate() const {
+  std::vector<std::string> problems;
+  for (const Obstacle* obs : CoveredRoot().GetComponentsInChildren<Obstacle>(true)) {
+    std::vector<std::string> own = obs->Validate();
+    problems.insert(problems.end(), own.begin(), own.end());
+  }
+  return problems;
+}

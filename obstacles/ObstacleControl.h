@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+
+class Obstacle;
+
+// The stage's obstacle registry: sorts the obstacles by level once, activates a
+// level's obstacles when the hole reaches it and counts the safe ones for the
+// gauge sizes. Sits on the obstacle container of a stage template.
+class ObstacleControl : public eng::Component {
+ public:
+  const char* TypeName() const override { return "ObstacleControl"; }
+  // Nothing is authored: the lists are built when the stage is created.
+  void Visit(eng::FieldVisitor&) override {}
+  void Awake() override;
+  void OnDestroy() override;
+
+  void OnChangeHoleLevel();
+  int GetAllSafeObstacle(int level) const;
+
+  // Authoring commands on a loaded stage. Each first validates the stage's
+  // obstacles; when anything is out of range it changes nothing and returns the
+  // problems, otherwise it returns nothing.
+  std::vector<std::string> SortZ();
+  std::vector<std::string> SetAllAutoGravityScale();
+
+  // Out-of-range values of the obstacles the registry covers (its container's
+  // parent and everything under it, switched-off objects included).
+  std::vector<std::string> Validate() const;
+
+  std::map<int, std::vector<eng::Ref<Obstacle>>> obstacles;
+
+ private:
+  eng::GameObject& CoveredRoot() const;
+
+  eng::Subscription holeLevelSubscription_;
+};
