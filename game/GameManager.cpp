@@ -22,7 +22,11 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "game/CameraControl.h"
+#include "hole/GroundControl.h"
+#include "hole/VeerManualTranslate.h"
 #include "publisher/CustomReviewManager.h"
+#include "publisher/EventsManager.h"
+#include "publisher/TimeInterstitialShower.h"
 #include "engine/platform/AppPaths.h"
 #include "game/SaveManager.h"
 #include "hole/Hole.h"
@@ -182,6 +186,7 @@ void GameManager::StartStage() {
     else if (holeLevel == 1)
       cam->ActionCamChange(CameraType::LEVEL2, 1.0f, eng::CameraBlend::Style::Linear);
   }
+  if (auto* events = Larkspur::EventsManager::Instance) events->TryStage(stageLevel);
 }
 
 void GameManager::DeathStage() {
@@ -194,6 +199,7 @@ void GameManager::EndStage() {
   SetState(GameState::END);
   if (CameraControl* cam = cameraControl.Get())
     cam->ActionCamChange(CameraType::END, 1.0f, eng::CameraBlend::Style::Linear);
+  if (auto* events = Larkspur::EventsManager::Instance) events->ClearStage(stageLevel);
 }
 
 int GameManager::StageTemplateNumber(int level) {
@@ -240,7 +246,8 @@ bool GameManager::PrepareStage(int level, bool first) {
 
 void GameManager::ShowInterstitialAfter(int leavingStage) {
   if (leavingStage < kFirstInterstitialStage) return;
-  (void)kInterstitialPlacement;
+  if (auto* gate = Larkspur::TimeInterstitialShower::Instance)
+    gate->CheckTimeAndShowInterstitial(kInterstitialPlacement);
 }
 
 void GameManager::SetSplitMode(SplitMode mode, float width) {
@@ -286,7 +293,11 @@ void GameManager::CreateStage(int level) {
   holePoint = 0;
   Hole* hole = stageObject->GetComponentInChildren<Hole>(true);
   holeObject.Reset(hole);
-  if (hole) hole->transform().SetLocalScale(eng::Vec3(holeStartSize));
+  if (hole) {
+    hole->transform().SetLocalScale(eng::Vec3(holeStartSize));
+    if (VeerManualTranslate* veer = hole->GetVeerTouch()) veer->SetHole(hole);
+    if (GroundControl* ground = hole->GetGroundGenerator()) ground->GenerateMap(1);
+  }
   holeCheckPoints.clear();
   for (StageCheckPoint* cp : stageObject->GetComponentsInChildren<StageCheckPoint>(false))
     holeCheckPoints.emplace_back(cp);
@@ -368,6 +379,8 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     }
     IncreaseGround(kLevelUpGroundTime);
     OnChangeHoleLevel.Raise();
+    Hole* hole = holeObject.Get();
+    if (hole) hole->ScaleUILevelUp(1.0f);
     ChangeFog();
     if (SaveManager::Instance && SaveManager::Instance->GetHaptics())
       eng::Haptics::Get().Play(eng::HapticPattern::Failure);
@@ -376,8 +389,8 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     holeSubLevel = std::clamp(subLevel, 0, max);
   }
   OnChangeHoleSubLevel.Raise();
-  (void)rescaleAnim;
-  (void)kResizeTime;
+  if (Hole* hole = holeObject.Get())
+    hole->HoleRescale(rescaleAnim ? kResizeTime : 0.0f, CalcHoleSize(holeLevel, holeSubLevel));
 }
 
 void GameManager::AddHoleGauge(int value) {
@@ -387,8 +400,23 @@ void GameManager::AddHoleGauge(int value) {
 
 void GameManager::IncreaseGround(float touchTime) {
   if (holeLevel < 1) return;
+  Hole* hole = holeObject.Get();
   const float scale = 1 + holeLevelMapFactor[static_cast<size_t>(holeLevel)] * holeLevel;
-  (void)touchTime;
+  GroundControl* ground = hole ? hole->GetGroundGenerator() : nullptr;
+  const float w = ground ? ground->GenerateMap(scale) : scale;
+  VeerManualTranslate* veer = hole ? hole->GetVeerTouch() : nullptr;
+  if (veer && touchTime > 0) {
+    eng::Ref<VeerManualTranslate> vref(veer);
+    const float from = veer->DirectionA.x;
+    touchTween = eng::To([from] { return from; },
+                         [vref](float value) {
+                           if (vref) vref->SetDirectionAScale(value);
+                         },
+                         w, touchTime)
+                     .SetLink(*veer);
+  } else if (veer) {
+    veer->SetDirectionAScale(w);
+  }
   scene().renderSettings().shadowDistance = 2 * scale * startShadowDistance;
 }
 

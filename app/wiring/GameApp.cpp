@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/AppPaths.h"
+#include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
@@ -104,6 +105,11 @@ GameSession::~GameSession() { levelUps_.Release(); }
 
 bool GameSession::Start() {
   std::srand(options_.seed);
+  // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
+  eng::Scene* scene = scene_.get();
+  eng::InstallDesktopSdks(
+      {eng::AppPaths::DataDir(), options_.seed, [scene] { return scene->time().unscaledTime; },
+       "com.larkspur.hole", !options_.headless});
   try {
     scene_->System<eng::SceneManager>().LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
