@@ -3,6 +3,8 @@
 // Conversions between the engine's maths types and Bullet's; used only inside
 // engine/physics.
 
+#include <cmath>
+
 #include <LinearMath/btTransform.h>
 
 #include "engine/core/Math.h"
@@ -20,6 +22,9 @@ inline btQuaternion ToBt(const Quat& q) {
 }
 inline Quat FromBt(const btQuaternion& q) {
   return {q.w(), q.x(), q.y(), q.z()};
+}
+inline bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 inline btTransform MakeTransform(const Vec3& position, const Quat& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));

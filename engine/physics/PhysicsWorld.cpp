@@ -235,6 +235,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   const uint64_t version = c.transform().version();
   if (version == c.syncedVersion_) return;
   c.syncedVersion_ = version;
+  if (!Finite(c.transform().position())) return;
   const Vec3 scale = AbsScale(c.transform());
   if (scale != c.shapeScale_) {
     if (!c.Rescale(*c.shape_, scale)) {
@@ -282,6 +283,8 @@ void PhysicsWorld::SyncBody(Rigidbody& rb) {
   const uint64_t version = t.version();
   if (version == rb.syncedVersion_) return;
   rb.syncedVersion_ = version;
+  // A transform broken by game code (NaN) would poison the whole world.
+  if (!Finite(t.position())) return;
   bool rescaled = AbsScale(t) != rb.bodyScale_;
   for (Collider* c : rb.colliders_)
     rescaled = rescaled || AbsScale(c->transform()) != c->shapeScale_;

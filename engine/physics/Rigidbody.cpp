@@ -97,7 +97,9 @@ Vec3 Rigidbody::velocity() const {
   return body_ ? FromBt(body_->getLinearVelocity()) : velocity_;
 }
 
+// Non-finite vectors are dropped: one NaN in Bullet spreads to every body it touches.
 void Rigidbody::SetVelocity(const Vec3& v) {
+  if (!Finite(v)) return;
   if (!body_) {
     velocity_ = v;
     return;
@@ -112,6 +114,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+  if (!Finite(w)) return;
   if (!body_) {
     angularVelocity_ = w;
     return;
@@ -122,7 +125,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 void Rigidbody::AddForce(const Vec3& v, ForceMode mode) {
-  if (!body_ || isKinematic_) return;
+  if (!body_ || isKinematic_ || !Finite(v)) return;
   body_->activate(true);
   switch (mode) {
     case ForceMode::Force:
@@ -141,6 +144,7 @@ void Rigidbody::AddForce(const Vec3& v, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(const Vec3& position) {
+  if (!Finite(position)) return;
   if (!body_) {
     transform().SetPosition(position);
     return;

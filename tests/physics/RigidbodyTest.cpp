@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsScene.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -63,6 +65,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{ForceMode::Impulse, 0.5f, {0, 3, 0}, {0, 6, 0}},
                       ForceCase{ForceMode::VelocityChange, 2.0f, {4, 0, 0}, {4, 0, 0}},
                       ForceCase{ForceMode::VelocityChange, 0.5f, {4, 0, -1}, {4, 0, -1}}));
+
+TEST(Rigidbody, DragSlowsByTheUsualFactorPerStep) {
+  PhysicsScene s;
+  Rigidbody* body = s.Box({0, 0, 0});
+  body->SetUseGravity(false);
+  body->SetDrag(1.0f);
+  body->SetVelocity({10, 0, 0});
+  s.Seconds(1.0f);
+  EXPECT_NEAR(body->velocity().x, 10.0f / std::pow(1.02f, 50.0f), 1e-3f);
+}
+
+TEST(Rigidbody, NonFiniteInputIsIgnored) {
+  PhysicsScene s;
+  s.Ground();
+  Rigidbody* body = s.Box({0, 3, 0});
+  const Vec3 bad{NAN, 0, INFINITY};
+  body->AddForce(bad, ForceMode::Impulse);
+  body->SetVelocity(bad);
+  body->SetAngularVelocity(bad);
+  body->MovePosition(bad);
+  s.Step();
+  body->transform().SetPosition(bad);
+  s.Step();
+  body->transform().SetPosition({0, 3, 0});
+  s.Seconds(2.0f);
+  EXPECT_NEAR(body->transform().position().y, 0.5f, 0.02f);
+}
 
 TEST(Rigidbody, MassDrainedToNothingStaysADynamicBodyThatFallsAndLands) {
   PhysicsScene s;
