@@ -19,6 +19,7 @@ class Mesh;
 }  // namespace eng
 
 class GroundControl;
+class HoleTrigger;
 class Obstacle;
 class VeerManualTranslate;
 
@@ -39,6 +40,8 @@ class Hole : public eng::Component {
   void Visit(eng::FieldVisitor& v) override;
   void Start() override;
   void OnDestroy() override;
+  void OnTriggerEnter(eng::Collider& other) override;
+  void OnTriggerExit(eng::Collider& other) override;
 
   // Moves the move parent by translation, in its own axes (Self) or world axes.
   void Move(const eng::Vec3& translation, eng::Space relative);
@@ -47,11 +50,14 @@ class Hole : public eng::Component {
   // Applies a hole size: flat on the hole (its trigger, cut-out and colliders widen
   // without thickening), the missing height on the model's parent.
   void HoleRescale(float time, float scale);
+  void AddMagnet(Obstacle* obs);
+  void MagnetEffect(float time);
   void ScaleUILevelUp(float time);
   void HitEffect();
 
   GroundControl* GetGroundGenerator() const;
   VeerManualTranslate* GetVeerTouch() const;
+  HoleTrigger* GetHoleTrigger() const;
 
   eng::Ref<eng::PolygonCollider2D> hole2DCollider;
   eng::Ref<eng::PolygonCollider2D> ground2DCollider;
@@ -65,6 +71,7 @@ class Hole : public eng::Component {
   KeyframeCurve resizeCurve = KeyframeCurve::Linear();
   eng::Ref<eng::GameObject> modelParent;
   eng::Ref<VeerManualTranslate> veerTouch;
+  eng::Ref<HoleTrigger> holeTrigger;
   eng::Color hitColor{1, 0, 0, 1};
   eng::Ref<eng::Renderer> modelRenderer;
   eng::Color defaultColor = eng::Color::White();
@@ -82,14 +89,22 @@ class Hole : public eng::Component {
 
   void IgnoreCutOutForObstacleLayers();
   void OnStateChanged();
+  // Switches an obstacle's collider between the real ground and the cut-out one.
+  void StandOnCutOut(eng::Collider& c, bool cutOut);
+  void Capture(eng::Collider& c, Obstacle& obs);
+  void Release(eng::Collider& c, Obstacle& obs);
+  void TouchTranslating(Obstacle& obs, int holeLevel);
+  void Pull(Obstacle& obs, float time);
   void ApplySize(float scale);
   // Colours the size indicator by level and returns its fill for the current gauge.
   float ShowIndicatorLevel();
   void SetModelColor(const eng::Color& color);
 
+  eng::Sequence MagnetLoop();
   eng::Sequence ReScale(float duration, float scale);
   eng::Sequence PulseIndicator(float duration);
   eng::Sequence Flash(int count, float interval);
+  eng::Sequence TipOver(eng::Ref<Obstacle> obs, float duration, float angle);
 
   eng::Subscription stateSubscription_;
 };

@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/input/TouchInput.h"
 #include "engine/ui/Screen.h"
+#include "game/GameManager.h"
+#include "hole/Hole.h"
 #include "hole/VeerManualTranslate.h"
 
 void HoleDragInput::Visit(eng::FieldVisitor& v) {
@@ -17,10 +19,18 @@ float HoleDragInput::Magnitude(float pixels, int screenWidth, float unitsPerScre
   return pixels / static_cast<float>(screenWidth) * unitsPerScreen;
 }
 
+VeerManualTranslate* HoleDragInput::Steering() const {
+  if (VeerManualTranslate* veer = veerTouch.Get()) return veer;
+  const GameManager* gm = GameManager::Instance;
+  const Hole* hole = gm ? gm->GetHoleObject() : nullptr;
+  return hole ? hole->GetVeerTouch() : nullptr;
+}
+
 void HoleDragInput::Update() {
   const float dx = scene().System<eng::TouchInput>().deltaX();
-  VeerManualTranslate* veer = veerTouch.Get();
-  if (dx == 0 || !veer) return;
+  if (dx == 0) return;
+  VeerManualTranslate* veer = Steering();
+  if (!veer) return;
   veer->TranslateA(Magnitude(dx, eng::Screen::width(), unitsPerScreenWidth));
 }
 

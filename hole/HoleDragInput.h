@@ -6,7 +6,7 @@ class VeerManualTranslate;
 
 // Turns the finger's sideways movement into steering requests. The movement is
 // measured in screen widths, so a swipe across the whole screen steers the same
-// distance on every phone.
+// distance on every phone. It may sit in the game scene, outside any stage.
 class HoleDragInput : public eng::Component {
  public:
   const char* TypeName() const override { return "HoleDragInput"; }
@@ -17,6 +17,10 @@ class HoleDragInput : public eng::Component {
   // scale, of a drag across the whole screen width.
   static float Magnitude(float pixels, int screenWidth, float unitsPerScreen);
 
+  // The steering fed; when none is set, the current stage's hole's.
   eng::Ref<VeerManualTranslate> veerTouch;
   float unitsPerScreenWidth = 10;
+
+ private:
+  VeerManualTranslate* Steering() const;
 };

@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
+#include "obstacles/Obstacle.h"
 
 namespace hole_test {
 namespace {
@@ -140,6 +141,31 @@ TEST_F(HoleBodyTest, CutOutGroundIsBuiltOnceWithTheHoleLeftOpen) {
 
 TEST_F(HoleBodyTest, SetUpReadsTheModelColour) {
   EXPECT_EQ(hole->defaultColor, eng::Color(0.1f, 0.2f, 0.3f, 1));
+}
+
+class HoleSetUpTest : public HoleRig {
+ protected:
+  void Populate() override {
+    onLayer = AddObstacle(ObstacleSpec());
+    asleep = AddObstacle(ObstacleSpec().At(eng::Vec3{2, 0.5f, 6}));
+    asleep->gameObject().SetActive(false);
+    scenery = &AddObstacle(ObstacleSpec().At(eng::Vec3{-2, 0.5f, 6}))->gameObject();
+    scenery->SetLayer(0);
+  }
+  Obstacle* onLayer = nullptr;
+  Obstacle* asleep = nullptr;
+  eng::GameObject* scenery = nullptr;
+};
+
+TEST_F(HoleSetUpTest, ObstaclesStartOnTheRealGroundOnly) {
+  EXPECT_TRUE(IgnoresCutOut(*onLayer));
+  EXPECT_FALSE(IgnoresRealGround(*onLayer));
+  auto& physics = scene.System<eng::PhysicsWorld>();
+  EXPECT_FALSE(physics.GetIgnoreCollision(*scenery->GetComponent<eng::BoxCollider>(), *cutOut));
+  // Inactive at set-up: it still meets both grounds until it first meets the hole.
+  asleep->gameObject().SetActive(true);
+  EXPECT_FALSE(IgnoresCutOut(*asleep));
+  EXPECT_FALSE(IgnoresRealGround(*asleep));
 }
 
 TEST(KeyframeCurveTest, HoldsItsEndsAndJoinsKeysSmoothly) {

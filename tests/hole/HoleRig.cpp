@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Material.h"
@@ -18,7 +19,11 @@
 #include "game/SaveManager.h"
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
+#include "hole/HoleSubMagnet.h"
+#include "hole/HoleTrigger.h"
 #include "hole/VeerManualTranslate.h"
+#include "obstacles/ObjectPool.h"
+#include "obstacles/Obstacle.h"
 
 namespace hole_test {
 
@@ -56,6 +61,7 @@ void HoleRig::SetUp() {
   eng::Prefs::OpenDefault(data.path());
   eng::Haptics::Get().ClearRecord();
   save = scene.CreateObject("Save")->AddComponent<SaveManager>();
+  pool = scene.CreateObject("Pool")->AddComponent<ObjectPool>();
   gm = scene.CreateObject("Game")->AddComponent<GameManager>();
   gm->holeSpeed = 0;
   gm->holeStartSize = 2;
@@ -118,6 +124,20 @@ void HoleRig::BuildHole() {
   material->SetColor(Hole::kMainColor, {0.1f, 0.2f, 0.3f, 1});
   model->SetSharedMaterial(material);
 
+  // Reaches up to just over the ground around the hole's centre, so what the magnet
+  // holds there is inside it.
+  eng::GameObject* consumerObj = Child(scene, "Consumer", holeObj, {0, -1, 0});
+  Box(consumerObj, {0.5f, 2.6f, 0.5f}, {0, 0, 0}, true);
+  consumer = consumerObj->AddComponent<HoleTrigger>();
+  effects = Child(scene, "Effects", holeObj);
+  consumer->effectParent.Reset(effects);
+
+  eng::GameObject* subObj = Child(scene, "Sub Magnet", holeObj);
+  endMagnet = Box(subObj, {3, 1, 4}, {0, 0.5f, -2}, true);
+  subMagnet = subObj->AddComponent<HoleSubMagnet>();
+  subMagnet->hole.Reset(hole);
+  subMagnet->endCollider.Reset(endMagnet);
+
   veer = Child(scene, "Steering", stage)->AddComponent<VeerManualTranslate>();
   veer->Target.Reset(moveParent);
 
@@ -130,6 +150,7 @@ void HoleRig::BuildHole() {
   hole->obstacleRoot.Reset(obstacleRoot);
   hole->modelParent.Reset(modelParent);
   hole->veerTouch.Reset(veer);
+  hole->holeTrigger.Reset(consumer);
   hole->hitColor = {1, 0, 0, 1};
   hole->modelRenderer.Reset(model);
 }
@@ -146,6 +167,45 @@ void HoleRig::SetGrowth(int level, int subLevel, int max0, int max1, int max2) {
   gm->holeLevel = level;
   gm->holeSubLevel = subLevel;
   gm->holeSubLevelMaxValue = {max0, max1, max2};
+}
+
+Obstacle* HoleRig::AddObstacle(const ObstacleSpec& spec) {
+  eng::GameObject* obj = Child(scene, "Obstacle", obstacleRoot, spec.position);
+  obj->SetLayer(kObstacleLayer);
+  Box(obj, {1, 1, 1}, {0, 0, 0}, false);
+  obj->AddComponent<eng::Rigidbody>()->SetMass(spec.mass);
+  Child(scene, "Model", obj);
+  Child(scene, "Explosion", Child(scene, "Effect", obj))->SetActive(false);
+  auto* obs = obj->AddComponent<Obstacle>();
+  obs->unitLevel = spec.level;
+  obs->obstacleType = static_cast<ObstacleScoreType>(spec.score);
+  obs->triggerType = static_cast<ObstacleTriggerType>(spec.trigger);
+  obs->destroyEffect = spec.effect;
+  if (spec.activate) obs->SetActive();
+  return obs;
+}
+
+eng::BoxCollider& HoleRig::ColliderOf(Obstacle& obs) {
+  return *obs.gameObject().GetComponent<eng::BoxCollider>();
+}
+
+bool HoleRig::IgnoresRealGround(Obstacle& obs) {
+  auto& physics = scene.System<eng::PhysicsWorld>();
+  const bool a = physics.GetIgnoreCollision(ColliderOf(obs), *realGround);
+  const bool b = physics.GetIgnoreCollision(ColliderOf(obs), *endFloor);
+  EXPECT_EQ(a, b) << "the course and the end floor must switch together";
+  return a && b;
+}
+
+bool HoleRig::IgnoresCutOut(Obstacle& obs) {
+  return scene.System<eng::PhysicsWorld>().GetIgnoreCollision(ColliderOf(obs), *cutOut);
+}
+
+void HoleRig::WriteEffect(const std::string& path, float duration) {
+  testing_support::WriteFile(
+      assets / (path + ".json"),
+      R"({"name": "Effect", "components": [{"type": "ParticleSystem", "main": {"duration": )" +
+          std::to_string(duration) + R"(, "loop": false}}]})");
 }
 
 }  // namespace hole_test

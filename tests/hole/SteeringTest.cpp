@@ -189,5 +189,13 @@ TEST_F(DragInputTest, MovementWithoutAFingerDownOrNotANumberIsIgnored) {
   EXPECT_EQ(HoleDragInput::Magnitude(100, 0, 10), 0);
 }
 
+TEST_F(DragInputTest, WithoutItsOwnSteeringItFeedsTheCurrentHoles) {
+  drag->veerTouch.Reset();
+  touch().BeginDrag();
+  touch().Drag(-108);
+  Frames(2);
+  EXPECT_FLOAT_EQ(X(), -1);
+}
+
 }  // namespace
 }  // namespace hole_test
