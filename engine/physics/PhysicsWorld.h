@@ -39,7 +39,9 @@ class PhysicsWorld : public SceneSystem {
   Vec3 gravity() const { return gravity_; }
   void SetGravity(const Vec3& gravity);
 
-  // Stops (or restores) contacts and trigger reports between two colliders.
+  // Stops (or restores) contacts and trigger reports between two colliders. Colliders
+  // that make up one body meet others as that body: ignoring one of them against a
+  // collider keeps the whole body from it.
   void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
   void SetLayerCollision(int layer1, int layer2, bool collide);

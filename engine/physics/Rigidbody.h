@@ -17,7 +17,8 @@ class Collider;
 class PhysicsWorld;
 
 // A simulated body. Its shape is made of the non-trigger colliders on its object
-// and on the children that have no body of their own. After every physics step
+// and on the children that have no body of their own, laid out where they are when
+// the body is built or a collider joins, leaves or changes size. After every physics step
 // the body's pose is written to its transform; a transform moved by game code
 // moves the body there (a teleport, velocity kept). A kinematic body is moved only
 // by code: MovePosition/MoveRotation carry it to a pose in the next step, pushing
