@@ -12,6 +12,12 @@ void HoleSubMagnet::Visit(eng::FieldVisitor& v) {
   v.Field("endCollider", endCollider);
 }
 
+// Off from creation: the physics of a new stage's first frame runs before any
+// first-frame set-up, and the end collider must not reach behind the hole then.
+void HoleSubMagnet::Awake() {
+  if (eng::Collider* c = endCollider.Get()) c->SetEnabled(false);
+}
+
 void HoleSubMagnet::Start() {
   if (eng::Collider* c = endCollider.Get()) c->SetEnabled(false);
   if (GameManager* gm = GameManager::Instance)

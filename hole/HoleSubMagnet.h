@@ -12,6 +12,7 @@ class HoleSubMagnet : public eng::Component {
  public:
   const char* TypeName() const override { return "HoleSubMagnet"; }
   void Visit(eng::FieldVisitor& v) override;
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
   void OnTriggerEnter(eng::Collider& other) override;

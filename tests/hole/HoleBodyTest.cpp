@@ -151,10 +151,13 @@ class HoleSetUpTest : public HoleRig {
     asleep->gameObject().SetActive(false);
     scenery = &AddObstacle(ObstacleSpec().At(eng::Vec3{-2, 0.5f, 6}))->gameObject();
     scenery->SetLayer(0);
+    behind = AddObstacle(ObstacleSpec().At(eng::Vec3{0, 0.5f, -3}));
+    firstFrame = scene.time().fixedDeltaTime;
   }
   Obstacle* onLayer = nullptr;
   Obstacle* asleep = nullptr;
   eng::GameObject* scenery = nullptr;
+  Obstacle* behind = nullptr;
 };
 
 TEST_F(HoleSetUpTest, ObstaclesStartOnTheRealGroundOnly) {
@@ -166,6 +169,9 @@ TEST_F(HoleSetUpTest, ObstaclesStartOnTheRealGroundOnly) {
   asleep->gameObject().SetActive(true);
   EXPECT_FALSE(IgnoresCutOut(*asleep));
   EXPECT_FALSE(IgnoresRealGround(*asleep));
+  // The end magnet sleeps from the stage's creation, not only from its first frame.
+  EXPECT_FALSE(behind->magnetEnable);
+  EXPECT_TRUE(hole->magnetObject.empty());
 }
 
 TEST(KeyframeCurveTest, HoldsItsEndsAndJoinsKeysSmoothly) {

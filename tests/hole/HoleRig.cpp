@@ -76,7 +76,7 @@ void HoleRig::SetUp() {
 
   // The asset root holds no stage, so the manager's own preparation finds nothing
   // and the rig stands in for it.
-  Frames(1);
+  Frames(1, firstFrame);
   gm->holeObject.Reset(hole);
   SetGrowth(0, 0);
   veer->SetHole(hole);

@@ -59,6 +59,9 @@ class HoleRig : public testing_support::SceneTest {
   // sets itself up.
   virtual void Populate() {}
 
+  // Long enough for a physics step when a test needs one before any set-up.
+  float firstFrame = kFrame;
+
   // Sets level, gauge and gauge maxima on the game manager directly.
   void SetGrowth(int level, int subLevel, int max0 = 17, int max1 = 10, int max2 = 26);
   Obstacle* AddObstacle(const ObstacleSpec& spec);
