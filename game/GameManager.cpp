@@ -23,12 +23,17 @@
 #include "engine/ui/Image.h"
 #include "game/CameraControl.h"
 #include "hole/GroundControl.h"
+#include "hole/HoleTrigger.h"
 #include "hole/VeerManualTranslate.h"
+#include "obstacles/Obstacle.h"
+#include "obstacles/ObstacleControl.h"
 #include "publisher/CustomReviewManager.h"
 #include "publisher/EventsManager.h"
 #include "publisher/TimeInterstitialShower.h"
+#include "stage/StageSimulator.h"
 #include "engine/platform/AppPaths.h"
 #include "game/SaveManager.h"
+#include "game/StageValidator.h"
 #include "hole/Hole.h"
 
 GameManager* GameManager::Instance = nullptr;
@@ -272,22 +277,47 @@ void GameManager::CreateStage(int level) {
     return;
   }
   if (level != stageLevel) eng::Resources::UnloadUnusedAssets();
+  const int previousLevel = stageLevel;
+  SaveManager* save = SaveManager::Instance;
+  const int previousSaved = save ? save->GetLastStage() : 0;
   stageLevel = level;
-  if (SaveManager* save = SaveManager::Instance) {
+  if (save) {
     save->SetLastStage(level);
     save->Save();
   }
   if (eng::GameObject* old = stageObject.Get()) scene().Destroy(old);
   stageObject.Reset();
+  std::vector<std::string> problems;
   try {
-    stageObject.Reset(eng::Instantiate(scene(), *tmpl, nullptr));
+    eng::GameObject* built = eng::Instantiate(scene(), *tmpl, nullptr);
+    problems = StageValidator::Check(*built);
+    if (problems.empty())
+      stageObject.Reset(built);
+    else
+      scene().DestroyImmediate(built);
   } catch (const eng::TemplateError& e) {
-    stageError_ = "stage " + std::to_string(level) + ": " + e.what();
+    problems.push_back(e.what());
+  }
+  if (!problems.empty()) {
+    // A stage that cannot be played is not kept as the one to resume.
+    stageLevel = previousLevel;
+    if (save) {
+      save->SetLastStage(previousSaved);
+      save->Save();
+    }
+    stageError_ = "stage " + std::to_string(level) + " (" + tmpl->source() + "): ";
+    for (size_t i = 0; i < problems.size(); ++i) stageError_ += (i ? "; " : "") + problems[i];
     spdlog::error("{}", stageError_);
     return;
   }
   StageDifficulty difficulty = StageDifficulty::NORMAL;
   stageStartLevel = 0;
+  if (auto* sim = stageObject->GetComponent<StageSimulator>()) {
+    stageStartLevel = sim->StartLevel();
+    stageTheme = sim->Theme();
+    endTheme = sim->EndTheme();
+    difficulty = sim->Difficulty();
+  }
   holeLevel = stageStartLevel;
   holeSubLevel = 0;
   holePoint = 0;
@@ -353,8 +383,10 @@ void GameManager::FadeInNewStage() {
 }
 
 void GameManager::CalcSubLevel(StageDifficulty diff) {
+  ObstacleControl* registry =
+      stageObject ? stageObject->GetComponentInChildren<ObstacleControl>(true) : nullptr;
   for (int c = holeLevel; c <= 2; ++c) {
-    const int n = 0;
+    const int n = registry ? registry->GetAllSafeObstacle(c) : 0;
     const float x = Definition::GetSubLevelRatio(c, diff) * static_cast<float>(n);
     const size_t i = static_cast<size_t>(c);
     holeSubLevelMaxValue[i] = static_cast<int>(x);
@@ -384,7 +416,7 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     ChangeFog();
     if (SaveManager::Instance && SaveManager::Instance->GetHaptics())
       eng::Haptics::Get().Play(eng::HapticPattern::Failure);
-    (void)kLevelUpEffect;
+    if (hole && hole->GetHoleTrigger()) hole->GetHoleTrigger()->CreateEffect(kLevelUpEffect);
   } else {
     holeSubLevel = std::clamp(subLevel, 0, max);
   }
@@ -429,7 +461,13 @@ void GameManager::ChangeFog() {
 void GameManager::SetFog(const char* materialPath) {
   auto material = eng::Resources::Load<eng::Material>(materialPath);
   if (!material || !stageObject) return;
-  (void)kFogHeights;
+  const float* band = kFogHeights[holeLevel];
+  for (Obstacle* o : stageObject->GetComponentsInChildren<Obstacle>(false)) {
+    auto* renderer = o->gameObject().GetComponentInChildren<eng::Renderer>();
+    if (!renderer || renderer->sharedMaterial() != material) continue;
+    material->SetFloat("_FogMaxHeight", band[0]);
+    material->SetFloat("_FogMinHeight", band[1]);
+  }
 }
 
 HOLE_REGISTER_COMPONENT(GameManager)

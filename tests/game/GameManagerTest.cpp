@@ -21,6 +21,9 @@ std::string StageJson() {
                     "\", \"transform\": {\"position\": [0, 0, " + std::to_string(4 + 2 * i) + "]}}";
   }
   return R"({"name": "Stage", "children": [
+    {"name": "Ground", "children": [{"name": "Ground"}, {"name": "Ground Out"}]},
+    {"name": "Enviroment"},
+    {"name": "Obstacles", "components": [{"type": "ObstacleControl"}]},
     {"name": "Hole Parent", "children": [
       {"name": "Hole", "transform": {"position": [3, 0, 0]},
        "components": [{"type": "Hole", "moveParent": "Hole Parent"}]}]},
@@ -28,7 +31,8 @@ std::string StageJson() {
       {"name": "End", "transform": {"position": [0, 0, 20]},
        "components": [{"type": "StageCheckPoint", "checkType": 1, "endPoints": [)" +
          points + R"(]}],
-       "children": [{"name": "Points", "children": [)" + pointObjects + R"(]}]}]}]})";
+       "children": [{"name": "Model", "children": [{"name": "Floor"}]},
+                    {"name": "Points", "children": [)" + pointObjects + R"(]}]}]}]})";
 }
 
 class GameManagerTest : public testing_support::SceneTest {
@@ -114,6 +118,20 @@ TEST_F(GameManagerTest, StageNumbersMapOntoTemplatesAndAreSaved) {
   EXPECT_EQ(eng::Prefs(data.path()).GetInt("STAGE", 0), 51);
   EXPECT_FALSE(gm->PrepareStage(0, false));
   EXPECT_EQ(gm->GetCurrentStage(), 51);
+}
+
+TEST_F(GameManagerTest, BrokenStageIsReportedWithPathsAndNotSaved) {
+  testing_support::WriteFile(assets / "Stages/4.json",
+                             R"({"name": "Stage 4", "children": [{"name": "Ground"}]})");
+  EXPECT_TRUE(gm->PrepareStage(4, false));
+  const std::string& error = gm->GetStageError();
+  EXPECT_NE(error.find("stage 4"), std::string::npos) << error;
+  EXPECT_NE(error.find("Stage 4/Ground/Ground Out"), std::string::npos) << error;
+  EXPECT_NE(error.find("Stage 4/Check Point/End/Model/Floor"), std::string::npos) << error;
+  EXPECT_NE(error.find("no Hole"), std::string::npos) << error;
+  EXPECT_EQ(gm->GetCurrentStage(), 1);
+  EXPECT_EQ(eng::Prefs(data.path()).GetInt("STAGE", 0), 1);
+  EXPECT_EQ(scene.Find("Stage 4"), nullptr);
 }
 
 TEST_F(GameManagerTest, MissingStageTemplateIsReportedByNameAndNothingIsSaved) {
