@@ -15,6 +15,7 @@
 #include "engine/platform/AppPaths.h"
 #include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
+#include "app/wiring/AutoPlayer.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 
@@ -117,6 +118,7 @@ bool GameSession::Start() {
     return false;
   }
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
+  if (options_.autoplay) scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
   return true;
 }
 

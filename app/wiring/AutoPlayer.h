@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+
+class Obstacle;
+
+// The game's own QA player: it taps to start the run and steers with the same
+// finger drags a player makes, toward the nearest obstacle ahead that fits the
+// hole and away from bombs. It has no randomness, so a run repeats exactly.
+class AutoPlayer : public eng::Component {
+ public:
+  void Update() override;
+
+  // Game seconds between the stage being ready and the tap that starts it.
+  float startDelay = 0.5f;
+
+ private:
+  float ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel, float lookAhead);
+  void CollectObstacles();
+
+  eng::Ref<eng::GameObject> stage_;
+  std::vector<eng::Ref<Obstacle>> obstacles_;
+  double readySince_ = -1;
+};
