@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/SceneFixture.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs the real `hole` executable with the given flags.
+RunResult Hole(const std::string& flags, const testing_support::TempDir& scratch) {
+  const auto outFile = scratch / "stdout.txt";
+  const auto errFile = scratch / "stderr.txt";
+  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole " + flags + " >" +
+                          outFile.string() + " 2>" + errFile.string();
+  const int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_support::ReadFile(outFile),
+          testing_support::ReadFile(errFile)};
+}
+
+class HoleCommandTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir data;
+  testing_support::TempDir scratch;
+  std::string Flags(const std::string& more) {
+    return "--headless --log-level info --data " + data.path().string() + " " + more;
+  }
+};
+
+TEST_F(HoleCommandTest, FreshDataReachesReadyAndLogsTheFirstRunLineOnlyOnce) {
+  RunResult first = Hole(Flags("--frames 30 --report json"), scratch);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const auto report = nlohmann::json::parse(first.out);
+  EXPECT_EQ(report["state"], "READY");
+  EXPECT_EQ(report["stage"], 1);
+  EXPECT_EQ(report["frames"], 30);
+  EXPECT_NE(first.err.find("Clear 0 Point"), std::string::npos);
+  RunResult second = Hole(Flags("--frames 30 --report json"), scratch);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.err.find("Clear 0 Point"), std::string::npos);
+}
+
+TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
+  for (const char* bad : {"--bogus", "--frames -3", "--fps abc", "--report xml", "--stage 0"}) {
+    RunResult r = Hole(Flags(bad), scratch);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad;
+  }
+}
+
+TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndExitsOne) {
+  testing_support::TempDir assets;
+  std::filesystem::copy(std::string(HOLE_TEST_SOURCE_DIR) + "/assets", assets.path(),
+                        std::filesystem::copy_options::recursive);
+  testing_support::WriteFile(assets / "Stages/2.json", R"({"name": "Stage 2", "children": [
+    {"name": "Hole", "components": [{"type": "Hole", "moveParent": 5}]}]})");
+  RunResult r = Hole(Flags("--frames 5 --stage 2 --assets " + assets.path().string()), scratch);
+  EXPECT_EQ(r.exitCode, 1);
+  for (const char* part : {"Stages/2.json", "Stage 2/Hole", "Hole", "moveParent"})
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+  RunResult missing = Hole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("Stages/49"), std::string::npos) << missing.err;
+}
+
+}  // namespace
