@@ -10,6 +10,13 @@ namespace eng {
 namespace {
 Scene* g_current = nullptr;
 
+// By index: systems may be created while the systems run, as when a scene loaded
+// during Input builds objects that create theirs.
+template <class F>
+void ForEachSystem(std::vector<std::unique_ptr<SceneSystem>>& systems, F&& f) {
+  for (size_t i = 0; i < systems.size(); ++i) f(*systems[i]);
+}
+
 double SteadySeconds() {
   static const auto start = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -175,7 +182,7 @@ void Scene::ClearForSceneLoad() {
   for (Transform* r : roots_)
     if (!r->gameObject().dontDestroyOnLoad()) doomed.emplace_back(&r->gameObject());
   for (auto& ref : doomed) DestroyImmediate(ref.Get());
-  for (auto& s : systems_) s->OnSceneCleared();
+  ForEachSystem(systems_, [&](SceneSystem& s) { s.OnSceneCleared(); });
 }
 
 void Scene::DestroyAll() {
@@ -223,7 +230,7 @@ void Scene::Frame(float dt) {
   time_.unscaledTime += clamped;
   const float scaled = clamped * time_.timeScale;
 
-  for (auto& s : systems_) s->Input();
+  ForEachSystem(systems_, [&](SceneSystem& s) { s.Input(); });
 
   // Fixed steps see the fixed step as their frame time.
   fixedAccumulator_ += scaled;
@@ -233,7 +240,7 @@ void Scene::Frame(float dt) {
   time_.deltaTime = fixed;
   while (fixedAccumulator_ >= fixed - 1e-7) {
     fixedAccumulator_ -= fixed;
-    for (auto& s : systems_) s->FixedStep(fixed);
+    ForEachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(fixed); });
     ++iterating_;
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -256,7 +263,7 @@ void Scene::Frame(float dt) {
   --iterating_;
 
   sequences_.Tick();
-  for (auto& s : systems_) s->AfterSequences(scaled);
+  ForEachSystem(systems_, [&](SceneSystem& s) { s.AfterSequences(scaled); });
 
   ++iterating_;
   for (size_t i = 0; i < behaviours_.size(); ++i) {
@@ -265,7 +272,7 @@ void Scene::Frame(float dt) {
   }
   --iterating_;
 
-  for (auto& s : systems_) s->Render();
+  ForEachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
   FlushDestroyQueue();
   CompactBehaviours();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/PlatformPump.h"
 #include "publisher/AsyncSceneTransfer.h"
 #include "publisher/DonDestroyObj.h"
 #include "support/LogCapture.h"
@@ -20,8 +21,12 @@ class SceneTransfer : public testing_support::SceneTest {
  protected:
   void SetUp() override {
     eng::Resources::SetRoot(assets.path());
+    // The running scene has services after the scene manager, as the game has.
+    scenes();
+    scene.System<eng::PlatformPump>();
     WriteFile(assets / "Scenes/Next.json",
-              R"({"objects": [{"name": "Next Root", "children": [{"name": "Child"}]}]})");
+              R"({"objects": [{"name": "Next Root", "children": [{"name": "Child"}]},)"
+              R"( {"name": "Floor", "components": [{"type": "BoxCollider"}]}]})");
   }
   void TearDown() override { eng::Resources::SetRoot(HOLE_SOURCE_ASSETS); }
 
@@ -60,6 +65,8 @@ TEST_F(SceneTransfer, TheLoadedSceneWaitsForTransferThenReplacesTheCurrentOne) {
   scene.FindObjectOfType<AsyncSceneTransfer>()->Transfer();
   ASSERT_TRUE(FramesUntil([&] { return scene.Find("Next Root") != nullptr; }));
   EXPECT_NE(scene.Find("Next Root/Child"), nullptr);
+  EXPECT_NE(scene.Find("Floor"), nullptr)
+      << "objects that bring their own engine services load too";
   EXPECT_EQ(scene.Find("Transfer"), nullptr);
   EXPECT_EQ(scenes().activeSceneName(), "Next");
 }
