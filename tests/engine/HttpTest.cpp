@@ -1,16 +1,11 @@
 #include "engine/net/Http.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +16,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/net/HttpSystem.h"
+#include "support/RawServer.h"
 
 namespace {
 
@@ -59,62 +55,6 @@ class LoopbackServer {
   int port_ = 0;
   std::atomic<bool> released_{false};
 };
-
-// A bare TCP listener that answers each connection with fixed bytes (possibly none) and
-// hangs up, for replies no HTTP server would send.
-class RawServer {
- public:
-  explicit RawServer(std::string reply) : reply_(std::move(reply)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd_, 8);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RawServer() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  void Serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      const int client = accept(fd_, nullptr, nullptr);
-      char request[4096];
-      [[maybe_unused]] const auto got = recv(client, request, sizeof request, 0);
-      [[maybe_unused]] const auto sent = send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-      close(client);
-    }
-  }
-
-  std::string reply_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-// A port nothing listens on: bound once to get a free number, then closed.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
   return {text.begin(), text.end()};
@@ -197,7 +137,8 @@ TEST(HttpTest, UnreachableOrRefusedAddressesAreNetworkErrors) {
     int curlCode;
   };
   const Case cases[] = {
-      {fmt::format("http://127.0.0.1:{}/client/access", ClosedPort()), CURLE_COULDNT_CONNECT},
+      {fmt::format("http://127.0.0.1:{}/client/access", testing_support::RawServer::ClosedPort()),
+       CURLE_COULDNT_CONNECT},
       {"file:///etc/hostname", CURLE_UNSUPPORTED_PROTOCOL},
       {"ftp://127.0.0.1/report", CURLE_UNSUPPORTED_PROTOCOL},
       {"http://[::1/client/access", CURLE_URL_MALFORMAT},
@@ -222,8 +163,8 @@ TEST(HttpTest, BrokenRepliesAreNetworkErrors) {
     });
   });
   loopback.Start();
-  RawServer garbage("this is not http\r\n\r\n");
-  RawServer hangUp("");
+  testing_support::RawServer garbage("this is not http\r\n\r\n");
+  testing_support::RawServer hangUp("");
 
   const std::string urls[] = {
       loopback.Url("/cut"),

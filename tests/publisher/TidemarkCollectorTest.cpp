@@ -18,8 +18,8 @@
 #include "publisher/TidemarkAccessData.h"
 #include "support/FakeDeviceIds.h"
 #include "support/FakeLocale.h"
+#include "support/RawServer.h"
 #include "support/SceneFixture.h"
-#include "tests/publisher/TidemarkServers.h"
 
 extern char** environ;
 
@@ -76,11 +76,6 @@ class Collector {
   int out_ = -1;
 };
 
-int FreePort() {
-  const std::string url = tidemark_test::ClosedUrl();
-  return std::stoi(url.substr(url.rfind(':') + 1));
-}
-
 class TidemarkCollector : public testing_support::SceneTest {
  protected:
   void TearDown() override {
@@ -103,7 +98,7 @@ class TidemarkCollector : public testing_support::SceneTest {
 };
 
 TEST_F(TidemarkCollector, PrintsEachRecordTheGamePostsAndRefusesOtherBodies) {
-  Collector collector(FreePort());
+  Collector collector(testing_support::RawServer::ClosedPort());
   ASSERT_TRUE(collector.started()) << "hole-collector is not built in " << HOLE_TEST_BIN_DIR;
   const std::string probe =
       Larkspur::AccessData{"KR", "unknown", "p", "c", "v", "", "access"}.ToJson();

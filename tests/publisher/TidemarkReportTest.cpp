@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/SceneManager.h"
@@ -19,18 +22,72 @@
 #include "support/FakeDeviceIds.h"
 #include "support/FakeLocale.h"
 #include "support/LogCapture.h"
+#include "support/RawServer.h"
 #include "support/SceneFixture.h"
-#include "tests/publisher/TidemarkServers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Larkspur::AccessData;
 using Larkspur::Tidemark;
-using tidemark_test::AccessServer;
-using tidemark_test::BrokenServer;
+using testing_support::RawServer;
+
+// A cpp-httplib stand-in for the publisher's endpoint on a free loopback port: it keeps
+// every posted body and answers with the status the test chooses, after an optional delay.
+class AccessServer {
+ public:
+  AccessServer() {
+    // One request per connection, so stopping never waits out a kept-alive client.
+    server_.set_keep_alive_max_count(1);
+    server_.Post("/client/access", [this](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
+      std::lock_guard lock(mutex_);
+      bodies_.push_back(req.body);
+      contentTypes_.push_back(req.get_header_value("Content-Type"));
+      res.status = status_;
+      res.set_content("ok", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~AccessServer() {
+    server_.stop();
+    thread_.join();
+  }
+  AccessServer(const AccessServer&) = delete;
+  AccessServer& operator=(const AccessServer&) = delete;
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/client/access"; }
+  void AnswerWith(int status) { status_ = status; }
+  void DelayAnswers(std::chrono::milliseconds delay) { delayMs_ = static_cast<int>(delay.count()); }
+
+  std::vector<std::string> Bodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+  size_t PostCount() const { return Bodies().size(); }
+  std::vector<std::string> ContentTypes() const {
+    std::lock_guard lock(mutex_);
+    return contentTypes_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> status_{200};
+  std::atomic<int> delayMs_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> bodies_;
+  std::vector<std::string> contentTypes_;
+};
 
 constexpr const char* kLastAccess = "PREF_LAST_ACCESS_DATE";
+
+std::string ClosedUrl() {
+  return "http://127.0.0.1:" + std::to_string(RawServer::ClosedPort()) + "/client/access";
+}
 
 std::chrono::system_clock::time_point Utc(int year, int month, int day, int hour, int minute,
                                           int second) {
@@ -237,7 +294,7 @@ TEST_F(TidemarkReport, AFailedDayIsTriedAgainAtTheNextStart) {
 }
 
 TEST_F(TidemarkReport, WithoutAServerTheResponseCodeIsZero) {
-  UseEndpoint(tidemark_test::ClosedUrl());
+  UseEndpoint(ClosedUrl());
   LogCapture log;
   Tidemark::AfterSceneLoad();
   Settle();
@@ -270,8 +327,8 @@ TEST_F(TidemarkReport, SlowBrokenOrSilentServersCountAsFailedPostsAndNeverHoldUp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BrokenServer broken(c.reply, c.hold);
-    UseEndpoint(broken.Url());
+    RawServer broken(c.reply, c.hold);
+    UseEndpoint(broken.Url("/client/access"));
     LogCapture log;
     Tidemark::AfterSceneLoad();
     if (c.hold) {
@@ -322,7 +379,7 @@ TEST_F(TidemarkReport, TheCustomUserIdIsTheDigestOfTheDeviceIdAndTimeAndStaysUnt
           "123456789012345678901234567890123456789012345678901234567890123456789012345678", 90),
       "57edf4a22be3c955ac49da2e2107b67a");
 
-  UseEndpoint(tidemark_test::ClosedUrl());
+  UseEndpoint(ClosedUrl());
   const std::string first = Tidemark::CustomUserID();
   const auto seconds = std::chrono::system_clock::to_time_t(utcNow);
   EXPECT_EQ(first, Larkspur::Identifier::MakeCustomUserId(ids->deviceId, seconds));
