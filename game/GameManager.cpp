@@ -222,17 +222,7 @@ bool GameManager::PrepareStage(int level, bool first) {
   if (first) {
     CreateStage(level);
   } else if (fade && panel) {
-    eng::Color c = panel->color;
-    c.a = 0;
-    panel->color = c;
-    eng::Ref<eng::Image> panelRef(panel);
-    eng::ToAlpha([panelRef] { return panelRef ? panelRef->color : eng::Color{}; },
-                 [panelRef](eng::Color col) {
-                   if (panelRef) panelRef->color = col;
-                 },
-                 1.0f, kFadeTime)
-        .SetLink(*this)
-        .OnComplete([this, level] {
+    FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] {
           ShowInterstitialAfter(stageLevel);
           CreateStage(level);
         });
@@ -247,6 +237,20 @@ bool GameManager::PrepareStage(int level, bool first) {
     }
   }
   return true;
+}
+
+eng::Tween GameManager::FadePanel(float from, float to, float delay) {
+  eng::Image* panel = fadePanel.Get();
+  panel->color.a = from;
+  eng::Ref<eng::Image> panelRef(panel);
+  // Linked to the manager: the deferred stage creation must not die with the panel.
+  return eng::ToAlpha([panelRef] { return panelRef ? panelRef->color : eng::Color{}; },
+                      [panelRef](eng::Color col) {
+                        if (panelRef) panelRef->color = col;
+                      },
+                      to, kFadeTime)
+      .SetDelay(delay)
+      .SetLink(*this);
 }
 
 void GameManager::ShowInterstitialAfter(int leavingStage) {
@@ -353,19 +357,7 @@ void GameManager::CreateStage(int level) {
 }
 
 void GameManager::FadeInNewStage() {
-  if (eng::Image* panel = fadePanel.Get()) {
-    eng::Color c = panel->color;
-    c.a = 1;
-    panel->color = c;
-    eng::Ref<eng::Image> panelRef(panel);
-    eng::ToAlpha([panelRef] { return panelRef ? panelRef->color : eng::Color{}; },
-                 [panelRef](eng::Color col) {
-                   if (panelRef) panelRef->color = col;
-                 },
-                 0.0f, kFadeTime)
-        .SetDelay(kFadeInDelay)
-        .SetLink(*panel);
-  }
+  if (fadePanel) FadePanel(1.0f, 0.0f, kFadeInDelay);
   CameraControl* cam = cameraControl.Get();
   eng::VirtualCamera* vcam = cam ? cam->GetCurrentVirtualCamera() : nullptr;
   if (!vcam || stageStartLevel > 1) return;

@@ -117,7 +117,8 @@ class GameManager : public eng::Component {
   void CreateStage(int level);
   void GlideToEndPoint();
   void ShowInterstitialAfter(int leavingStage);
-  void SetFadeAlpha(float alpha);
+  // Sets the fade panel's alpha to `from` and tweens it to `to`.
+  eng::Tween FadePanel(float from, float to, float delay);
   void FadeInNewStage();
   void SetFog(const char* materialPath);
 

@@ -106,6 +106,9 @@ struct WaitRealSeconds {
   void await_resume() const noexcept {}
 };
 
+// Await it as a named local (`WaitUntil ready{pred}; co_await ready;`): g++ 12
+// destroys the temporaries of a co_await expression twice, which frees a
+// predicate's captured strings or pointers twice.
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }

@@ -110,6 +110,25 @@ TEST_F(SequenceTest, InvokeAndRealTimeWaits) {
   EXPECT_TRUE(realDone);
 }
 
+TEST_F(SequenceTest, WaitUntilChecksEachFrameAndGoesOnAtOnceWhenAlreadyTrue) {
+  bool open = false;
+  std::vector<std::string> steps;
+  host->StartSequence([](bool& gate, std::vector<std::string>& out) -> eng::Sequence {
+    const std::string tag = "a long enough text to live on the heap, not inline";
+    eng::WaitUntil opened{[&gate, tag] { return gate && !tag.empty(); }};
+    co_await opened;
+    out.push_back("opened");
+    eng::WaitUntil always{[] { return true; }};
+    co_await always;
+    out.push_back("same frame");
+  }(open, steps));
+  Frames(3);
+  EXPECT_TRUE(steps.empty());
+  open = true;
+  Frames(1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"opened", "same frame"}));
+}
+
 TEST_F(SequenceTest, ASequenceMayStopItself) {
   eng::SequenceHandle self;
   int after = 0;
