@@ -8,6 +8,7 @@
 #include "engine/input/TouchInput.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
+#include "hole/GroundControl.h"
 #include "hole/Hole.h"
 #include "hole/HoleDragInput.h"
 #include "hole/VeerManualTranslate.h"
@@ -20,7 +21,9 @@ constexpr float kLookAheadSeconds = 2.5f;
 constexpr float kMaxDragPerFrame = 0.04f;
 // Sideways distance weighs more than distance ahead: turning costs time.
 constexpr float kLateralWeight = 1.6f;
-constexpr float kBombMargin = 1.0f;
+constexpr float kBombMargin = 0.8f;
+// Places across the lane tried when every way ahead meets a bomb.
+constexpr int kEscapeSteps = 16;
 }  // namespace
 
 void AutoPlayer::CollectObstacles() {
@@ -30,11 +33,29 @@ void AutoPlayer::CollectObstacles() {
   for (Obstacle* o : stage->GetComponentsInChildren<Obstacle>(true)) obstacles_.emplace_back(o);
 }
 
+AutoPlayer::Lane AutoPlayer::CurrentLane(float holeSize) const {
+  GameManager* gm = GameManager::Instance;
+  Hole* hole = gm->GetHoleObject();
+  GroundControl* ground = hole->GetGroundGenerator();
+  const float limit = (ground ? ground->GetGroundSize().x : 20.0f) * 0.5f - holeSize * 0.5f;
+  const float w = gm->GetSpliteWidth();
+  switch (gm->GetSpliteMode()) {
+    case SplitMode::LEFT:
+      return {-limit, -(w + holeSize * 0.5f)};
+    case SplitMode::RIGHT:
+      return {w + holeSize * 0.5f, limit};
+    default:
+      return {-limit, limit};
+  }
+}
+
 float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel,
                                 float lookAhead) {
   struct Seen {
     float x, dz;
   };
+  const Lane lane = CurrentLane(holeSize);
+  auto inLane = [&](float x) { return std::clamp(x, std::min(lane.lo, lane.hi), lane.hi); };
   std::vector<Seen> bombs;
   std::vector<Seen> food;
   for (const auto& ref : obstacles_) {
@@ -43,35 +64,47 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
     const eng::Vec3 p = o->transform().position();
     const float dz = p.z - holeZ;
     if (dz < -holeSize * 0.5f || dz > lookAhead) continue;
-    if (o->ObstacleType() == ObstacleScoreType::BOMB)
+    if (o->ObstacleType() == ObstacleScoreType::BOMB) {
       bombs.push_back({p.x, dz});
-    else if (o->ObstacleType() == ObstacleScoreType::SAFE)
-      food.push_back({p.x, dz});
+    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel) {
+      // Only the hole's own level scores, and only what the hole's edge can reach.
+      if (std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) food.push_back({p.x, dz});
+    }
   }
-  auto blocked = [&](float x, float untilDz) {
-    for (const Seen& b : bombs)
-      if (b.dz <= untilDz + holeSize && std::abs(b.x - x) < holeSize * 0.5f + kBombMargin)
-        return true;
+  // Would the hole, heading for x, swallow a bomb on the way there?
+  auto hitsBomb = [&](float x, float untilDz) {
+    for (const Seen& b : bombs) {
+      if (b.dz > untilDz + holeSize) continue;
+      const float t = untilDz > 0 ? std::clamp(b.dz / untilDz, 0.0f, 1.0f) : 1.0f;
+      const float xThere = holeX + (x - holeX) * t;
+      if (std::abs(b.x - xThere) < holeSize * 0.5f + kBombMargin) return true;
+    }
     return false;
   };
   float best = std::numeric_limits<float>::max();
   float target = holeX;
   for (const Seen& f : food) {
-    const float cost = std::max(f.dz, 0.0f) + kLateralWeight * std::abs(f.x - holeX) +
-                       (blocked(f.x, f.dz) ? lookAhead * 4 : 0.0f);
+    const float x = inLane(f.x);
+    const float cost = std::max(f.dz, 0.0f) + kLateralWeight * std::abs(x - holeX) +
+                       (hitsBomb(x, f.dz) ? lookAhead * 4 : 0.0f);
     if (cost < best) {
       best = cost;
-      target = f.x;
+      target = x;
     }
   }
-  if (food.empty() && blocked(holeX, lookAhead * 0.5f)) {
-    // Nothing to eat: step aside from the nearest bomb.
-    const Seen* nearest = nullptr;
-    for (const Seen& b : bombs)
-      if (!nearest || b.dz < nearest->dz) nearest = &b;
-    if (nearest) target = nearest->x + (holeX >= nearest->x ? 1.0f : -1.0f) * (holeSize + kBombMargin);
+  if (!hitsBomb(target, lookAhead * 0.4f)) return target;
+  // Every way ahead meets a bomb soon: take the nearest free spot across the lane.
+  float escape = target;
+  float escapeCost = std::numeric_limits<float>::max();
+  for (int i = 0; i <= kEscapeSteps; ++i) {
+    const float x = lane.lo + (lane.hi - lane.lo) * static_cast<float>(i) / kEscapeSteps;
+    if (hitsBomb(x, lookAhead * 0.4f)) continue;
+    if (std::abs(x - holeX) < escapeCost) {
+      escapeCost = std::abs(x - holeX);
+      escape = x;
+    }
   }
-  return target;
+  return escape;
 }
 
 void AutoPlayer::Update() {

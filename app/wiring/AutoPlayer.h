@@ -17,6 +17,11 @@ class AutoPlayer : public eng::Component {
   float startDelay = 0.5f;
 
  private:
+  struct Lane {
+    float lo, hi;
+  };
+  // The x range the hole's centre may take now (ground edges and split divider).
+  Lane CurrentLane(float holeSize) const;
   float ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel, float lookAhead);
   void CollectObstacles();
 
