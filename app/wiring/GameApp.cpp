@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <chrono>
 #include <iostream>
 #include <spdlog/spdlog.h>
@@ -18,6 +19,7 @@
 #include "app/wiring/AutoPlayer.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
+#include "publisher/Tidemark.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +41,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   std::string report;
   app.add_option("--report", report, "Print a report at exit")->check(CLI::IsMember({"json"}));
   app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  app.add_flag("--realtime", o.realtime,
+               "Headless: pace frames to the wall clock (to watch timed network retries)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -50,6 +54,9 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     return std::nullopt;
   }
   o.reportJson = report == "json";
+  // A window opens on the publisher's splash; a headless run has nothing to show
+  // and starts on the game scene, so its frame counts are the game's own.
+  o.firstScene = o.headless ? "Game" : "Startup";
   std::error_code ec;
   o.executableDir = fs::canonical(fs::path(argv[0]), ec).parent_path();
   exitCode = 0;
@@ -111,14 +118,17 @@ bool GameSession::Start() {
   eng::InstallDesktopSdks(
       {eng::AppPaths::DataDir(), options_.seed, [scene] { return scene->time().unscaledTime; },
        "com.larkspur.hole", !options_.headless});
+  auto& scenes = scene_->System<eng::SceneManager>();
+  Larkspur::Tidemark::StartAfterFirstScene(scenes);
   try {
-    scene_->System<eng::SceneManager>().LoadScene(options_.firstScene);
+    scenes.LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
     error_ = e.what();
     return false;
   }
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
   if (options_.autoplay) scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
+  runStart_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -130,6 +140,8 @@ bool GameSession::Step() {
   stats_.frameMs.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   ++stats_.frames;
+  if (options_.realtime)
+    std::this_thread::sleep_until(runStart_ + std::chrono::duration<double>(stats_.frames * dt));
   GameManager* gm = GameManager::Instance;
   if (gm && !levelUps_.Active()) {
     levelUps_ = gm->OnChangeHoleLevel.Subscribe([this, gm] {
@@ -145,6 +157,7 @@ bool GameSession::Step() {
 
 void GameSession::Shutdown() {
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
+  Larkspur::Tidemark::Shutdown();
   eng::Prefs::Default().Save();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ struct AppOptions {
   std::string logLevel = "info";
   bool reportJson = false;
   bool autoplay = false;
+  bool realtime = false;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
 };
@@ -75,4 +77,5 @@ class GameSession {
   RunStats stats_;
   eng::Subscription levelUps_;
   std::string error_;
+  std::chrono::steady_clock::time_point runStart_;
 };
