@@ -1,6 +1,11 @@
 function(hole_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wno-missing-field-initializers)
+  # g++ 12 at -O3 reports overlapping copies inside libstdc++'s own string
+  # concatenation (a known false positive of that compiler), never in our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(HOLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
