@@ -7,54 +7,24 @@
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "hole/Hole.h"
+#include "engine/platform/Platform.h"
+#include "game/StageFixture.h"
+#include "publisher/CustomReviewManager.h"
+#include "publisher/TimeInterstitialShower.h"
+#include "support/FakeReview.h"
+#include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
 namespace {
 
-// A straight course: the hole at z 0, an END line at z 20 and 13 end points from z 24.
-std::string StageJson() {
-  std::string points;
-  std::string pointObjects;
-  for (int i = 0; i < 13; ++i) {
-    points += std::string(i ? ", " : "") + "\"Check Point/End/Points/P" + std::to_string(i) + "\"";
-    pointObjects += std::string(i ? ", " : "") + "{\"name\": \"P" + std::to_string(i) +
-                    "\", \"transform\": {\"position\": [0, 0, " + std::to_string(4 + 2 * i) + "]}}";
-  }
-  return R"({"name": "Stage", "children": [
-    {"name": "Ground", "children": [{"name": "Ground"}, {"name": "Ground Out"}]},
-    {"name": "Enviroment"},
-    {"name": "Obstacles", "components": [{"type": "ObstacleControl"}]},
-    {"name": "Hole Parent", "children": [
-      {"name": "Hole", "transform": {"position": [3, 0, 0]},
-       "components": [{"type": "Hole", "moveParent": "Hole Parent"}]}]},
-    {"name": "Check Point", "children": [
-      {"name": "End", "transform": {"position": [0, 0, 20]},
-       "components": [{"type": "StageCheckPoint", "checkType": 1, "endPoints": [)" +
-         points + R"(]}],
-       "children": [{"name": "Model", "children": [{"name": "Floor"}]},
-                    {"name": "Points", "children": [)" + pointObjects + R"(]}]}]}]})";
-}
-
-class GameManagerTest : public testing_support::SceneTest {
+class GameManagerTest : public testing_support::GameSceneTest {
  protected:
   void SetUp() override {
-    testing_support::WriteFile(assets / "Stages/1.json", StageJson());
-    testing_support::WriteFile(assets / "Stages/10.json", StageJson());
-    eng::Resources::SetRoot(assets.path());
-    eng::AppPaths::SetDataDir(data.path());
-    eng::Prefs::OpenDefault(data.path());
-    scene.CreateObject("Save")->AddComponent<SaveManager>();
-    gm = scene.CreateObject("Game")->AddComponent<GameManager>();
-    gm->holeSpeed = 10;
-    Frames(1);  // first frame prepares the saved stage
+    GameSceneTest::SetUp();
+    WriteStage(1, {});
+    WriteStage(10, {});
+    Launch();
   }
-  void TearDown() override {
-    eng::Prefs::CloseDefault();
-    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  }
-  testing_support::TempDir assets;
-  testing_support::TempDir data;
-  GameManager* gm = nullptr;
 };
 
 TEST_F(GameManagerTest, FirstFramePreparesTheSavedStageAndCapsTheFrameRate) {
@@ -166,6 +136,66 @@ TEST_F(GameManagerTest, SettingFileHasFiveLinesAndNoFinalLineEnd) {
   testing_support::WriteFile(data / "setting.txt", "keep");
   EXPECT_FALSE(gm->WriteSetting());
   EXPECT_EQ(testing_support::ReadFile(data / "setting.txt"), "keep");
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving one stage for another, without the fade: when the interstitial gate is
+// asked and when the review is requested.
+class StageChangeTest : public testing_support::GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    for (int n = 1; n <= 7; ++n) WriteStage(n, {});
+    review = std::make_shared<testing_support::FakeReview>();
+    eng::Platform::Install<eng::ReviewService>(review);
+    eng::GameObject* publisher = scene.CreateObject("Publisher");
+    gate = publisher->AddComponent<Larkspur::TimeInterstitialShower>();
+    gate->SetInterval(0);
+    publisher->AddComponent<Larkspur::CustomReviewManager>();
+    Launch();
+  }
+  void TearDown() override {
+    eng::Platform::Install<eng::ReviewService>(nullptr);
+    GameSceneTest::TearDown();
+  }
+  // Moves from stage `from` to `to` and says whether the gate was asked.
+  bool GateAskedLeaving(int from, int to) {
+    gm->PrepareStage(from, false);
+    Frames(1);
+    const size_t before = log.Count("====Interval");
+    gm->PrepareStage(to, false);
+    Frames(1);
+    return log.Count("====Interval") > before;
+  }
+  LogCapture log;
+  std::shared_ptr<testing_support::FakeReview> review;
+  Larkspur::TimeInterstitialShower* gate = nullptr;
+};
+
+TEST_F(StageChangeTest, TheStageBeingLeftDecidesTheInterstitialAndStageFiveAsksForReviewOnce) {
+  EXPECT_FALSE(GateAskedLeaving(2, 3));
+  EXPECT_TRUE(GateAskedLeaving(3, 4));
+  EXPECT_FALSE(GateAskedLeaving(4, 5));
+  EXPECT_EQ(review->requestCount, 1);
+  EXPECT_TRUE(SaveManager::Instance->GetReview());
+  EXPECT_TRUE(GateAskedLeaving(5, 6));
+  GateAskedLeaving(4, 5);
+  EXPECT_EQ(review->requestCount, 1);  // once per installation
+}
+
+TEST_F(StageChangeTest, PreviousFallsBackToTheStartStageAndZeroIsRefused) {
+  gm->PrepareStage(1, false);
+  gm->PrevPrepareStage();
+  EXPECT_EQ(gm->GetCurrentStage(), gm->startStage);
+  EXPECT_FALSE(gm->PrepareStage(0, false));
+  EXPECT_FALSE(gm->PrepareStage(-4, false));
+  gm->NextPrepareStage();
+  EXPECT_EQ(gm->GetCurrentStage(), 2);
+  gm->RePrepareStage();
+  EXPECT_EQ(gm->GetCurrentStage(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/core/Resources.h"
+#include "game/StageFixture.h"
+
+namespace {
+
+using testing_support::StageSpec;
+
+class GrowthModelTest : public testing_support::GameSceneTest {
+ protected:
+  // 40 safe obstacles at level 0 on NORMAL: x = 17.2, maximum 17.
+  void LaunchWith(StageSpec spec) {
+    WriteStage(1, spec);
+    Launch();
+  }
+  std::vector<std::string> events;
+  eng::Subscription a, b;
+  void Listen() {
+    a = gm->OnChangeHoleLevel.Subscribe([this] { events.push_back("level"); });
+    b = gm->OnChangeHoleSubLevel.Subscribe([this] { events.push_back("gauge"); });
+  }
+};
+
+TEST_F(GrowthModelTest, GaugeMaximaComeFromSafeCountsAndDifficulty) {
+  LaunchWith({{40, 30, 20}, 1});
+  EXPECT_EQ(gm->holeSubLevelMaxValue, (std::vector<int>{17, 12, 20}));
+  // The size step spreads the designer's total growth over the untruncated x.
+  EXPECT_FLOAT_EQ(gm->holeSubLevelScaleFactor[0], gm->holeSubLevelScaleFactorOrig[0] / 17.2f);
+  EXPECT_FLOAT_EQ(gm->CalcHoleSize(0, 0), gm->GetHoleStartSize());
+}
+
+TEST_F(GrowthModelTest, LevelWithoutSafeObstaclesKeepsTheDesignerStep) {
+  LaunchWith({{0, 10, 10}, 1, 10});
+  EXPECT_EQ(gm->GetHoleLevel(), 1);  // maximum 0 levels up at once
+  EXPECT_FLOAT_EQ(gm->holeSubLevelScaleFactor[0], gm->holeSubLevelScaleFactorOrig[0]);
+}
+
+TEST_F(GrowthModelTest, LevelUpDropsTheSurplusAndNotifiesLevelBeforeGauge) {
+  LaunchWith({{40, 30, 20}, 1});
+  gm->StartStage();
+  gm->holeSubLevel = 16;
+  Listen();
+  gm->AddHoleGauge(3);
+  EXPECT_EQ(gm->GetHoleLevel(), 1);
+  EXPECT_EQ(gm->GetHoleSubLevel(), 0);
+  EXPECT_EQ(gm->GetHolePoint(), 3);
+  EXPECT_EQ(events, (std::vector<std::string>{"level", "gauge"}));
+  EXPECT_EQ(gm->GetCameraControl(), nullptr);  // no rig in this scene: no crash either
+}
+
+TEST_F(GrowthModelTest, GaugeClampsAtZeroAndAtTheLastLevelsMaximum) {
+  LaunchWith({{40, 30, 20}, 1});
+  gm->holeSubLevel = 1;
+  gm->AddHoleGauge(-3);
+  EXPECT_EQ(gm->GetHoleSubLevel(), 0);
+  EXPECT_EQ(gm->GetHolePoint(), 0);  // bombs never lower the points
+  gm->holeLevel = 2;
+  gm->holeSubLevel = 20;
+  Listen();
+  gm->AddHoleGauge(1);
+  EXPECT_EQ(gm->GetHoleLevel(), 2);
+  EXPECT_EQ(gm->GetHoleSubLevel(), 20);
+  EXPECT_EQ(gm->GetHolePoint(), 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"gauge"}));
+}
+
+TEST_F(GrowthModelTest, PreparationRaisesGaugeBeforeLevelAndResets) {
+  LaunchWith({{40, 30, 20}, 1});
+  gm->StartStage();
+  gm->AddHoleGauge(5);
+  gm->SetSplitMode(SplitMode::LEFT, 2);
+  Listen();
+  std::vector<GameState> states;
+  auto s = gm->OnChangeState.Subscribe([&] { states.push_back(gm->State()); });
+  EXPECT_TRUE(gm->PrepareStage(1, false));
+  EXPECT_EQ(events, (std::vector<std::string>{"gauge", "level"}));
+  EXPECT_EQ(states, (std::vector<GameState>{GameState::READY}));
+  EXPECT_EQ(gm->GetHolePoint(), 0);
+  EXPECT_EQ(gm->GetSpliteMode(), SplitMode::NONE);
+  EXPECT_EQ(gm->GetSpliteWidth(), 0);
+}
+
+TEST_F(GrowthModelTest, StageStartingAtLevelOneWidensTheGroundAndShadow) {
+  LaunchWith({{0, 30, 20}, 1, 1.0f});
+  EXPECT_EQ(gm->GetStageStartLevel(), 1);
+  EXPECT_EQ(gm->GetHoleLevel(), 1);
+  const float scale = 1 + gm->holeLevelMapFactor[1] * 1;
+  EXPECT_FLOAT_EQ(scene.renderSettings().shadowDistance, 2 * scale * gm->startShadowDistance);
+  // Level 0 leaves the shadow as preparation set it.
+  WriteStage(2, {{10, 10, 10}});
+  gm->PrepareStage(2, false);
+  EXPECT_EQ(gm->GetHoleLevel(), 0);
+  EXPECT_FLOAT_EQ(scene.renderSettings().shadowDistance, gm->startShadowDistance);
+}
+
+}  // namespace
