@@ -55,7 +55,8 @@ class Reader {
   CourseSpec::Item ItemOf(const Json& j, const std::string& where) const {
     if (!j.is_object()) Fail(where, "a record");
     OnlyKeys(j, where,
-             {"prefab", "z", "x", "grid", "step", "turn", "path", "slide", "divider", "note"});
+             {"prefab", "z", "x", "grid", "step", "turn", "path", "slide", "divider", "trail",
+              "every", "note"});
     CourseSpec::Item item;
     if (!j.contains("z")) Fail(where + ".z", "the distance from the section's start");
     item.z = Number(j["z"], where + ".z");
@@ -80,6 +81,18 @@ class Reader {
     }
     if (j.contains("turn")) item.yaw = Number(j["turn"], where + ".turn");
     if (j.contains("slide")) item.slide = Number(j["slide"], where + ".slide");
+    if (j.contains("trail")) {
+      const Json& t = j["trail"];
+      if (!t.is_array() || t.size() < 2) Fail(where + ".trail", "at least two [x, z] points");
+      for (size_t i = 0; i < t.size(); ++i) {
+        const auto p = Numbers(t[i], where + ".trail[" + std::to_string(i) + "]", 2, 2);
+        if (i > 0 && p[1] <= item.trail.back().y)
+          Fail(where + ".trail[" + std::to_string(i) + "]", "points further along the course");
+        item.trail.push_back({p[0], p[1]});
+      }
+      if (j.contains("every")) item.every = Number(j["every"], where + ".every");
+      if (item.every < 0.5f) Fail(where + ".every", "a spacing of at least 0.5");
+    }
     if (j.contains("path")) {
       const Json& p = j["path"];
       if (!p.is_array() || p.size() < 2) Fail(where + ".path", "at least two waypoints");

@@ -27,6 +27,7 @@ class CourseError : public std::runtime_error {
 //           { "prefab": "Bomb", "z": 30, "x": [-2.5, 2.5] },
 //           { "prefab": "Duckling", "z": 40, "x": -3, "path": [[0, 0, 0.1, 0], [3, 0, 1.5, 0.4]] },
 //           { "prefab": "Cart", "z": 55, "x": -4, "slide": 3 },
+//           { "prefab": "Crate", "z": 60, "trail": [[0, 0], [-3, 12], [2, 24]], "every": 1.4 },
 //           { "divider": 30, "z": 70 } ] },
 //       { "level": 1, "length": 150, "items": [ ... ] } ] }
 struct CourseSpec {
@@ -42,6 +43,10 @@ struct CourseSpec {
     std::vector<eng::Vec4> path;
     std::optional<float> slide;
     float divider = 0;
+    // A line of copies along these (x, z) points, one every `every` along the line;
+    // each copy is a row of `columns` side by side.
+    std::vector<eng::Vec2> trail;
+    float every = 1.4f;
   };
   struct Section {
     int level = 0;

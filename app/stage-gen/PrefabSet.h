@@ -15,6 +15,10 @@ class PrefabSet {
   // Physics layers of the course: what the hole can take, and the ground it stands on.
   static constexpr int kObstacleLayer = 8;
   static constexpr int kGroundLayer = 9;
+  // The hole's own trigger, in its unscaled units: how deep it reaches decides how
+  // heavy a body may be for the magnet to pull it down.
+  static constexpr float kHoleTriggerCentreY = -1.5f;
+  static constexpr float kHoleTriggerHeight = 3.5f;
 
   static std::string Path(std::string_view name) {
     return "Prefabs/Obstacles/" + std::string(name);

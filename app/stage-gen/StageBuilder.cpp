@@ -158,10 +158,11 @@ TemplateNode StageBuilder::HoleParent() const {
   cutOut.Layer(PrefabSet::kGroundLayer).Add("MeshCollider");
   TemplateNode modelParent("Model Parent");
   modelParent.Child(Shape("Model", "Cylinder", M::kHole, {0, 0.01f, 0}, {1, 0.005f, 1}));
-  // Reaches from deep below to just over the ground, so what sinks stays inside it.
+  // Wholly below the ground: an obstacle counts as falling in only once it has
+  // dropped through the cut-out, so one that is still on the rim keeps being pulled.
   TemplateNode consumer("Consumer");
-  consumer.At({0, -1, 0})
-      .Add("BoxCollider", Box({0.5f, 2.6f, 0.5f}, {0, 0, 0}, true))
+  consumer.At({0, -1.6f, 0})
+      .Add("BoxCollider", Box({0.8f, 2.6f, 0.8f}, {0, 0, 0}, true))
       .Add("HoleTrigger", {{"effectParent", hole + "Effects"}});
   TemplateNode subMagnet("Sub Magnet");
   // Switched on for the glide to the end point: it reaches behind the hole.
@@ -173,7 +174,8 @@ TemplateNode StageBuilder::HoleParent() const {
   indicator.At({0, 0.1f, 0}).Child(std::move(fill));
 
   TemplateNode body("Hole");
-  body.Add("BoxCollider", Box({1, 3.5f, 1}, {0, -1.5f, 0}, true))
+  body.Add("BoxCollider",
+           Box({1, PrefabSet::kHoleTriggerHeight, 1}, {0, PrefabSet::kHoleTriggerCentreY, 0}, true))
       .Add("Hole", {{"hole2DCollider", hole + "Hole Shape"},
                     {"ground2DCollider", hole + "Ground Shape"},
                     {"generatedMeshCollider", hole + "Cut Out"},
@@ -207,31 +209,55 @@ TemplateNode StageBuilder::Steering() const {
   return n;
 }
 
+std::vector<eng::Vec2> StageBuilder::Spots(const CourseSpec::Item& item) {
+  std::vector<eng::Vec2> rows;  // the centre of each row, relative to the item
+  if (!item.trail.empty()) {
+    size_t segment = 1;
+    float segmentStart = 0;  // distance along the trail where `segment` begins
+    for (float d = 0;; d += item.every) {
+      while (segment < item.trail.size() &&
+             d > segmentStart + glm::length(item.trail[segment] - item.trail[segment - 1]) +
+                     1e-4f) {
+        segmentStart += glm::length(item.trail[segment] - item.trail[segment - 1]);
+        ++segment;
+      }
+      if (segment == item.trail.size()) break;
+      const eng::Vec2 a = item.trail[segment - 1], b = item.trail[segment];
+      rows.push_back(a + (b - a) * std::min(1.0f, (d - segmentStart) / glm::length(b - a)));
+    }
+  } else {
+    for (float x : item.xs)
+      for (int row = 0; row < item.rows; ++row)
+        rows.push_back({x, item.step.y * static_cast<float>(row)});
+  }
+  std::vector<eng::Vec2> out;
+  const float left = -0.5f * item.step.x * static_cast<float>(item.columns - 1);
+  for (const eng::Vec2& r : rows)
+    for (int col = 0; col < item.columns; ++col)
+      out.push_back({r.x + left + item.step.x * static_cast<float>(col), r.y});
+  return out;
+}
+
 void StageBuilder::PlaceItem(const CourseSpec::Item& item, int level, float sectionZ,
                              const std::string& where, std::vector<Placed>& out) const {
   const float halfWidth = HalfWidth(level);
-  const float left = -0.5f * item.step.x * static_cast<float>(item.columns - 1);
-  for (float x0 : item.xs)
-    for (int row = 0; row < item.rows; ++row)
-      for (int col = 0; col < item.columns; ++col) {
-        const float x = x0 + left + item.step.x * static_cast<float>(col);
-        const float z = sectionZ + item.z + item.step.y * static_cast<float>(row);
-        if (std::abs(x) > halfWidth - 0.4f)
-          throw CourseError(source_ + ": " + where + ": x " + std::to_string(x) +
-                            " is off the level-" + Num(level) + " road (half width " +
-                            std::to_string(halfWidth) + ")");
-        eng::Json obstacle = eng::Json::object();
-        if (!item.path.empty()) {
-          eng::Json path = eng::Json::array();
-          for (const eng::Vec4& w : item.path)
-            path.push_back(
-                {{"Pos", TemplateNode::Vec(Vec3(w.x, 0, w.y))}, {"Duration", w.z}, {"Delay", w.w}});
-          obstacle["unitType"] = static_cast<int>(ObstacleUnitType::MOVEMENT);
-          obstacle["movementPath"] = path;
-        }
-        if (item.slide) obstacle["triggerEndOffset"] = TemplateNode::Vec(Vec3(*item.slide, 0, 0));
-        out.push_back({z, x, item.yaw, item.prefab, std::move(obstacle)});
-      }
+  eng::Json obstacle = eng::Json::object();
+  if (!item.path.empty()) {
+    eng::Json path = eng::Json::array();
+    for (const eng::Vec4& w : item.path)
+      path.push_back(
+          {{"Pos", TemplateNode::Vec(Vec3(w.x, 0, w.y))}, {"Duration", w.z}, {"Delay", w.w}});
+    obstacle["unitType"] = static_cast<int>(ObstacleUnitType::MOVEMENT);
+    obstacle["movementPath"] = path;
+  }
+  if (item.slide) obstacle["triggerEndOffset"] = TemplateNode::Vec(Vec3(*item.slide, 0, 0));
+  for (const eng::Vec2& spot : Spots(item)) {
+    if (std::abs(spot.x) > halfWidth - 0.4f)
+      throw CourseError(source_ + ": " + where + ": x " + std::to_string(spot.x) +
+                        " is off the level-" + Num(level) + " road (half width " +
+                        std::to_string(halfWidth) + ")");
+    out.push_back({sectionZ + item.z + spot.y, spot.x, item.yaw, item.prefab, obstacle});
+  }
 }
 
 TemplateNode StageBuilder::Obstacles() const {

@@ -53,6 +53,8 @@ class StageBuilder {
   TemplateNode Gate(int index, float z, int passLevel) const;
   TemplateNode End() const;
 
+  // Where an item's copies stand: (x, z) relative to the item's z.
+  static std::vector<eng::Vec2> Spots(const CourseSpec::Item& item);
   void PlaceItem(const CourseSpec::Item& item, int level, float sectionZ, const std::string& where,
                  std::vector<Placed>& out) const;
 
