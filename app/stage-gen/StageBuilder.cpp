@@ -186,6 +186,7 @@ TemplateNode StageBuilder::HoleParent() const {
                     {"obstacleRoot", "Obstacles"},
                     {"modelParent", hole + "Model Parent"},
                     {"veerTouch", "Steering"},
+                    {"holeTrigger", hole + "Consumer"},
                     {"modelRenderer", hole + "Model Parent/Model"},
                     {"scaleUIParent", hole + "Indicator"},
                     {"scaleUIFill", hole + "Indicator/Fill"}});

@@ -109,7 +109,8 @@ TEST_F(ShippedStagesTest, EachStageHasThePartsTheGameReads) {
     EXPECT_TRUE(hole->triggerCollider && hole->moveParent && hole->modelParent &&
                 hole->modelRenderer && hole->obstacleRoot);
     EXPECT_NE(hole->GetVeerTouch(), nullptr);
-    EXPECT_NE(stage->GetComponentInChildren<HoleTrigger>(), nullptr);
+    EXPECT_EQ(hole->GetHoleTrigger(), stage->GetComponentInChildren<HoleTrigger>());
+    EXPECT_NE(hole->GetHoleTrigger(), nullptr);
     EXPECT_NE(stage->GetComponentInChildren<HoleSubMagnet>(), nullptr);
     auto* drag = stage->GetComponentInChildren<HoleDragInput>();
     ASSERT_NE(drag, nullptr);
