@@ -71,4 +71,35 @@ TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndEx
   EXPECT_NE(missing.err.find("Stages/49"), std::string::npos) << missing.err;
 }
 
+// Sets `field` of the first component of `type` found in the tree; returns its object's name.
+std::string SetFirst(nlohmann::json& obj, const std::string& type, const std::string& field,
+                     const nlohmann::json& value) {
+  if (obj.contains("components")) {
+    for (auto& c : obj["components"]) {
+      if (c.value("type", "") == type) {
+        c[field] = value;
+        return obj.value("name", "");
+      }
+    }
+  }
+  if (obj.contains("children"))
+    for (auto& child : obj["children"])
+      if (auto name = SetFirst(child, type, field, value); !name.empty()) return name;
+  return "";
+}
+
+TEST_F(HoleCommandTest, ShippedStageWithAnOutOfRangeValueIsRefusedWithPathAndField) {
+  testing_support::TempDir assets;
+  std::filesystem::copy(std::string(HOLE_TEST_SOURCE_DIR) + "/assets", assets.path(),
+                        std::filesystem::copy_options::recursive);
+  auto stage = nlohmann::json::parse(testing_support::ReadFile(assets / "Stages/3.json"));
+  const std::string obstacle = SetFirst(stage, "Obstacle", "unitLevel", 5);
+  ASSERT_FALSE(obstacle.empty());
+  testing_support::WriteFile(assets / "Stages/3.json", stage.dump(2));
+  RunResult r = Hole(Flags("--frames 5 --stage 3 --assets " + assets.path().string()), scratch);
+  EXPECT_EQ(r.exitCode, 1);
+  for (const std::string& part : {std::string("stage 3"), obstacle, std::string("unitLevel")})
+    EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+}
+
 }  // namespace
