@@ -37,17 +37,19 @@ class Subscription {
   std::function<void()> release_;
 };
 
-// A multicast notification without arguments, raised synchronously.
-// Handlers added during a raise are first called by the next raise. A handler
-// removed during a raise is not called again, not even later in the same raise:
-// its owner may already be gone.
-class Signal {
+// A multicast notification, raised synchronously. Handlers added during a raise
+// are first called by the next raise. A handler removed during a raise is not
+// called again, not even later in the same raise: its owner may already be gone.
+template <class... Args>
+class Event {
  public:
-  Signal() : state_(std::make_shared<State>()) {}
-  Signal(const Signal&) = delete;
-  Signal& operator=(const Signal&) = delete;
+  using Handler = std::function<void(Args...)>;
 
-  [[nodiscard]] Subscription Subscribe(std::function<void()> handler) {
+  Event() : state_(std::make_shared<State>()) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  [[nodiscard]] Subscription Subscribe(Handler handler) {
     auto entry = std::make_shared<Entry>(Entry{std::move(handler), true});
     state_->entries.push_back(entry);
     std::weak_ptr<State> weakState = state_;
@@ -57,21 +59,19 @@ class Signal {
     });
   }
 
-  void Raise() {
-    // Keep the state alive even if a handler destroys the signal's owner.
+  void Raise(Args... args) {
+    // Keep the state alive even if a handler destroys the event's owner.
     auto state = state_;
-    Prune(*state);
-    const auto snapshot = state->entries;
-    for (const auto& e : snapshot) {
-      if (e->alive) e->handler();
+    if (state->pendingRemoval) {
+      std::erase_if(state->entries, [](const auto& e) { return !e->alive; });
+      state->pendingRemoval = false;
     }
+    const auto snapshot = state->entries;
+    for (const auto& e : snapshot)
+      if (e->alive) e->handler(args...);
   }
 
-  bool HasSubscribers() const {
-    for (const auto& e : state_->entries)
-      if (e->alive) return true;
-    return false;
-  }
+  bool HasSubscribers() const { return SubscriberCount() > 0; }
   size_t SubscriberCount() const {
     size_t n = 0;
     for (const auto& e : state_->entries) n += e->alive ? 1 : 0;
@@ -80,19 +80,17 @@ class Signal {
 
  private:
   struct Entry {
-    std::function<void()> handler;
+    Handler handler;
     bool alive;
   };
   struct State {
     std::vector<std::shared_ptr<Entry>> entries;
     bool pendingRemoval = false;
   };
-  static void Prune(State& s) {
-    if (!s.pendingRemoval) return;
-    std::erase_if(s.entries, [](const auto& e) { return !e->alive; });
-    s.pendingRemoval = false;
-  }
   std::shared_ptr<State> state_;
 };
+
+// The game's notifications carry no arguments.
+using Signal = Event<>;
 
 }  // namespace eng
