@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_set>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -255,14 +256,23 @@ void PhysicsWorld::WakeBodiesOnMovedGround() {
   auto moved = [this](const btCollisionObject* o) {
     return std::find(movedGround_.begin(), movedGround_.end(), o) != movedGround_.end();
   };
+  // A manifold may still name a body that has since left the world and been freed,
+  // so its bodies are matched against the sleeping bodies by address, never read.
+  std::unordered_set<const btCollisionObject*> sleeping;
+  for (Rigidbody* rb : bodies_)
+    if (rb->body_ && !rb->body_->isActive()) sleeping.insert(rb->body_.get());
+  if (sleeping.empty()) return;
+  auto wake = [&](const btCollisionObject* o) {
+    if (sleeping.count(o)) const_cast<btCollisionObject*>(o)->activate();
+  };
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
-    auto* a = const_cast<btCollisionObject*>(m->getBody0());
-    auto* b = const_cast<btCollisionObject*>(m->getBody1());
-    if (moved(a)) b->activate();
-    if (moved(b)) a->activate();
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    if (moved(a)) wake(b);
+    if (moved(b)) wake(a);
   }
 }
 
