@@ -32,12 +32,6 @@ class StagePlaythroughTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(StagePlaythroughTest, TheBuiltInPlayerGrowsToTheLastLevelAndReachesTheEnd) {
-#ifdef __SANITIZE_ADDRESS__
-  // A whole run under the sanitizers stops in the physics bridge: contact manifolds of
-  // a removed body and of a sweep's probe are read after those are gone. Until that is
-  // fixed in engine/physics, the run is played in the plain builds only.
-  GTEST_SKIP() << "the physics bridge reads freed contact manifolds in a full run";
-#endif
   AppOptions options;
   options.headless = true;
   options.autoplay = true;
