@@ -44,6 +44,16 @@ void ObstacleControl::OnChangeHoleLevel() {
   }
 }
 
+void ObstacleControl::Update() {
+  for (auto& [level, list] : obstacles) {
+    for (auto& ref : list) {
+      Obstacle* o = ref.Get();
+      if (o && o->gameObject().activeSelf() && o->transform().position().y < kFallOutHeight)
+        o->gameObject().SetActive(false);
+    }
+  }
+}
+
 int ObstacleControl::GetAllSafeObstacle(int level) const {
   auto list = obstacles.find(level);
   if (list == obstacles.end()) return 0;

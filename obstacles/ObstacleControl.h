@@ -20,6 +20,8 @@ class ObstacleControl : public eng::Component {
   void Visit(eng::FieldVisitor&) override {}
   void Awake() override;
   void OnDestroy() override;
+  // Switches off obstacles pushed off the road: they would fall, and be simulated, forever.
+  void Update() override;
 
   void OnChangeHoleLevel();
   int GetAllSafeObstacle(int level) const;
@@ -35,6 +37,9 @@ class ObstacleControl : public eng::Component {
   std::vector<std::string> Validate() const;
 
   std::map<int, std::vector<eng::Ref<Obstacle>>> obstacles;
+
+  // Below this height an obstacle has left the course for good.
+  static constexpr float kFallOutHeight = -50.0f;
 
  private:
   eng::GameObject& CoveredRoot() const;

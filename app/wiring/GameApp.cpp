@@ -94,6 +94,7 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 namespace {
 
 constexpr double kShutdownGraceSeconds = 5.0;
+constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
   if (o.frames && frames >= *o.frames) return true;
@@ -118,6 +119,8 @@ bool GameSession::Start() {
   eng::InstallDesktopSdks(
       {eng::AppPaths::DataDir(), options_.seed, [scene] { return scene->time().unscaledTime; },
        "com.larkspur.hole", !options_.headless});
+  // The theme writes its gradient into the scene's sky material.
+  scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
   Larkspur::Tidemark::StartAfterFirstScene(scenes);
   try {

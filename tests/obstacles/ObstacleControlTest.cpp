@@ -177,3 +177,16 @@ TEST_F(ObstacleControlTest, AuthoringCommandsChangeNothingOnABadStage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObstacleControlTest, ObstaclesPushedOffTheRoadAreSwitchedOffOnceFarBelow) {
+  Registry();
+  a0->transform().SetPosition({0, ObstacleControl::kFallOutHeight - 1, 3});
+  b1->transform().SetPosition({0, ObstacleControl::kFallOutHeight + 1, 1});
+  Frames(1);
+  EXPECT_FALSE(a0->gameObject().activeSelf());
+  EXPECT_TRUE(b1->gameObject().activeSelf());
+}
+
+}  // namespace
