@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/core/Resources.h"
 #include "game/StageFixture.h"
 
@@ -96,6 +99,36 @@ TEST_F(GrowthModelTest, StageStartingAtLevelOneWidensTheGroundAndShadow) {
   gm->PrepareStage(2, false);
   EXPECT_EQ(gm->GetHoleLevel(), 0);
   EXPECT_FLOAT_EQ(scene.renderSettings().shadowDistance, gm->startShadowDistance);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrowthModelTest, FogFollowsTheLevelOnMaterialsThatActiveObstaclesUse) {
+  std::filesystem::copy(std::string(HOLE_SOURCE_ASSETS) + "/Theme", assets / "Theme",
+                        std::filesystem::copy_options::recursive);
+  LaunchWith({{40, 30, 20}, 1});
+  auto jelly = eng::Resources::Load<eng::Material>("Theme/Jelly");
+  auto structure = eng::Resources::Load<eng::Material>("Theme/Structure");
+  ASSERT_TRUE(jelly && structure);
+  const float structureBefore = structure->GetFloat("_FogMinHeight");
+  eng::GameObject* user = gm->GetStageObject()->Find("Obstacles/O0");
+  ASSERT_NE(user, nullptr);
+  user->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(jelly);
+  const float heights[][2] = {{0, -3}, {0, -30}, {0, -250}};
+  for (int level = 0; level < 3; ++level) {
+    gm->holeLevel = level;
+    gm->ChangeFog();
+    EXPECT_FLOAT_EQ(jelly->GetFloat("_FogMaxHeight"), heights[level][0]) << level;
+    EXPECT_FLOAT_EQ(jelly->GetFloat("_FogMinHeight"), heights[level][1]) << level;
+  }
+  // No active obstacle uses the structure material, so it keeps what it had.
+  EXPECT_FLOAT_EQ(structure->GetFloat("_FogMinHeight"), structureBefore);
+  user->SetActive(false);
+  gm->holeLevel = 0;
+  gm->ChangeFog();
+  EXPECT_FLOAT_EQ(jelly->GetFloat("_FogMinHeight"), -250);
 }
 
 }  // namespace
