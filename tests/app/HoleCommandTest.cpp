@@ -71,6 +71,23 @@ TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndEx
   EXPECT_NE(missing.err.find("Stages/49"), std::string::npos) << missing.err;
 }
 
+TEST_F(HoleCommandTest, TheBuiltInPlayerRepeatsARunExactlyForTheSameSeed) {
+  auto play = [&](const std::string& dir) {
+    RunResult r = Hole("--headless --log-level error --data " + dir +
+                           " --stage 2 --autoplay --seconds 15 --seed 7 --report json",
+                       scratch);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto report = nlohmann::json::parse(r.out);
+    report.erase("frameMs");  // wall time, the only figure allowed to differ
+    return report;
+  };
+  testing_support::TempDir other;
+  const auto first = play(data.path().string());
+  EXPECT_EQ(first, play(other.path().string()));
+  EXPECT_EQ(first["state"], "PLAY");
+  EXPECT_GT(first["holePoint"].get<int>(), 0);
+}
+
 // Sets `field` of the first component of `type` found in the tree; returns its object's name.
 std::string SetFirst(nlohmann::json& obj, const std::string& type, const std::string& field,
                      const nlohmann::json& value) {
