@@ -18,18 +18,10 @@ constexpr float kMarginShare = 0.2f;
 
 void BoxCollider::Visit(FieldVisitor& v) {
   VisitTrigger(v);
-  Vec3 center = center_;
+  VisitCenter(v);
   Vec3 size = size_;
-  v.Field("center", center);
   v.Field("size", size);
-  SetCenter(center);
   SetSize(size);
-}
-
-void BoxCollider::SetCenter(const Vec3& center) {
-  if (center_ == center) return;
-  center_ = center;
-  ShapeChanged();
 }
 
 void BoxCollider::SetSize(const Vec3& size) {

@@ -10,24 +10,16 @@ namespace eng {
 
 void CapsuleCollider::Visit(FieldVisitor& v) {
   VisitTrigger(v);
-  Vec3 center = center_;
+  VisitCenter(v);
   float radius = radius_;
   float height = height_;
   int direction = direction_;
-  v.Field("center", center);
   v.Field("radius", radius);
   v.Field("height", height);
   v.Field("direction", direction);
-  SetCenter(center);
   SetRadius(radius);
   SetHeight(height);
   SetDirection(direction);
-}
-
-void CapsuleCollider::SetCenter(const Vec3& center) {
-  if (center_ == center) return;
-  center_ = center;
-  ShapeChanged();
 }
 
 void CapsuleCollider::SetRadius(float radius) {

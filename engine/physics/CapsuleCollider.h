@@ -7,13 +7,11 @@ namespace eng {
 // A capsule along a local axis (`direction` 0 = X, 1 = Y, 2 = Z); `height` is the
 // whole length, caps included. The radius grows with the larger of the two scale
 // components across the axis.
-class CapsuleCollider : public Collider {
+class CapsuleCollider : public CenteredCollider {
  public:
   const char* TypeName() const override { return "CapsuleCollider"; }
   void Visit(FieldVisitor& v) override;
 
-  const Vec3& center() const { return center_; }
-  void SetCenter(const Vec3& center);
   float radius() const { return radius_; }
   void SetRadius(float radius);
   float height() const { return height_; }
@@ -23,14 +21,12 @@ class CapsuleCollider : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale, bool dynamic) const override;
-  Vec3 localCenter() const override { return center_; }
   Bounds ComputeBounds(const Transform& t) const override;
 
  private:
   // Scaled radius and half length of the straight part between the caps.
   void ScaledDimensions(const Vec3& scale, float& radius, float& halfSegment) const;
 
-  Vec3 center_{0, 0, 0};
   float radius_ = 0.5f;
   float height_ = 2.0f;
   int direction_ = 1;

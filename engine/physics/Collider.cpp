@@ -62,4 +62,16 @@ void Collider::VisitTrigger(FieldVisitor& v) {
   SetIsTrigger(trigger);
 }
 
+void CenteredCollider::SetCenter(const Vec3& center) {
+  if (center_ == center) return;
+  center_ = center;
+  ShapeChanged();
+}
+
+void CenteredCollider::VisitCenter(FieldVisitor& v) {
+  Vec3 center = center_;
+  v.Field("center", center);
+  SetCenter(center);
+}
+
 }  // namespace eng

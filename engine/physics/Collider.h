@@ -71,4 +71,18 @@ class Collider : public Component {
   int syncedLayer_ = 0;
 };
 
+// A collider of a simple shape placed at `center` in the object's local frame.
+class CenteredCollider : public Collider {
+ public:
+  const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& center);
+
+ protected:
+  Vec3 localCenter() const override { return center_; }
+  // The "center" field, set through SetCenter so a loaded value rebuilds the shape.
+  void VisitCenter(FieldVisitor& v);
+
+  Vec3 center_{0, 0, 0};
+};
+
 }  // namespace eng

@@ -10,18 +10,10 @@ namespace eng {
 
 void SphereCollider::Visit(FieldVisitor& v) {
   VisitTrigger(v);
-  Vec3 center = center_;
+  VisitCenter(v);
   float radius = radius_;
-  v.Field("center", center);
   v.Field("radius", radius);
-  SetCenter(center);
   SetRadius(radius);
-}
-
-void SphereCollider::SetCenter(const Vec3& center) {
-  if (center_ == center) return;
-  center_ = center;
-  ShapeChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
