@@ -23,9 +23,10 @@ HOLE_REGISTER_COMPONENT(BenchSpinner)
 eng::Json ManyObjects(int count) {
   eng::Json children = eng::Json::array();
   for (int i = 0; i < count - 1; ++i) {
-    children.push_back({{"name", "Obstacle " + std::to_string(i)},
-                        {"transform", {{"position", {i % 10, 0, i / 10}}}},
-                        {"components", eng::Json::array({{{"type", "BenchSpinner"}, {"speed", i}}})}});
+    children.push_back(
+        {{"name", "Obstacle " + std::to_string(i)},
+         {"transform", {{"position", {i % 10, 0, i / 10}}}},
+         {"components", eng::Json::array({{{"type", "BenchSpinner"}, {"speed", i}}})}});
   }
   return {{"name", "Stage"}, {"children", children}};
 }

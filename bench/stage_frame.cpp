@@ -15,7 +15,8 @@
 namespace {
 
 std::filesystem::path ScratchData() {
-  auto dir = std::filesystem::temp_directory_path() / ("hole-bench-" + std::to_string(std::random_device{}()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("hole-bench-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   return dir;
 }

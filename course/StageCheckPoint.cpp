@@ -25,7 +25,9 @@ void StageCheckPoint::Start() {
     if (eng::GameObject* o = endObjects[i].Get()) o->SetActive(static_cast<int>(i) == theme);
 }
 
-void StageCheckPoint::OnDestroy() { StopSequence(updateSequence); }
+void StageCheckPoint::OnDestroy() {
+  StopSequence(updateSequence);
+}
 
 eng::Vec3 StageCheckPoint::GetEndPoint() const {
   if (endPoints.empty() || !GameManager::Instance) return {0, 0, transform().position().z};

@@ -99,8 +99,12 @@ float GameManager::GetHoleSpeed() const {
   return holeSpeed * s;
 }
 
-Hole* GameManager::GetHoleObject() const { return holeObject.Get(); }
-CameraControl* GameManager::GetCameraControl() const { return cameraControl.Get(); }
+Hole* GameManager::GetHoleObject() const {
+  return holeObject.Get();
+}
+CameraControl* GameManager::GetCameraControl() const {
+  return cameraControl.Get();
+}
 
 void GameManager::Update() {
   if (_state == GameState::PLAY) {
@@ -223,9 +227,9 @@ bool GameManager::PrepareStage(int level, bool first) {
     CreateStage(level);
   } else if (fade && panel) {
     FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] {
-          ShowInterstitialAfter(stageLevel);
-          CreateStage(level);
-        });
+      ShowInterstitialAfter(stageLevel);
+      CreateStage(level);
+    });
   } else {
     if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
     CreateStage(level);
@@ -264,8 +268,12 @@ void GameManager::SetSplitMode(SplitMode mode, float width) {
   splitWidth = width;
 }
 
-void GameManager::NextPrepareStage() { PrepareStage(stageLevel + 1, false); }
-void GameManager::RePrepareStage() { PrepareStage(stageLevel, false); }
+void GameManager::NextPrepareStage() {
+  PrepareStage(stageLevel + 1, false);
+}
+void GameManager::RePrepareStage() {
+  PrepareStage(stageLevel, false);
+}
 void GameManager::PrevPrepareStage() {
   if (!PrepareStage(stageLevel - 1, false)) PrepareStage(startStage, false);
 }
@@ -384,8 +392,10 @@ void GameManager::CalcSubLevel(StageDifficulty diff) {
     holeSubLevelMaxValue[i] = static_cast<int>(x);
     // A level without safe obstacles keeps the designer's step: dividing by zero
     // would make the hole's size unbounded.
-    if (x > 0) holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i] / x;
-    else holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i];
+    if (x > 0)
+      holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i] / x;
+    else
+      holeSubLevelScaleFactor[i] = holeSubLevelScaleFactorOrig[i];
   }
 }
 
@@ -397,9 +407,11 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     holeLevel = std::clamp(holeLevel + 1, 0, levels - 1);
     if (CameraControl* cam = cameraControl.Get()) {
       if (holeLevel == 1)
-        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime, eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime,
+                             eng::CameraBlend::Style::Linear);
       else if (holeLevel == 2)
-        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime, eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime,
+                             eng::CameraBlend::Style::Linear);
     }
     IncreaseGround(kLevelUpGroundTime);
     OnChangeHoleLevel.Raise();

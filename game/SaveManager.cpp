@@ -19,7 +19,9 @@ constexpr const char* kHaptics = "HAPTICS";
 constexpr const char* kReview = "REVIEW";
 
 // Flags are stored as 1 or 0; anything but exactly 1 reads as off.
-bool ReadFlag(const char* key, int fallback) { return eng::Prefs::Default().GetInt(key, fallback) == 1; }
+bool ReadFlag(const char* key, int fallback) {
+  return eng::Prefs::Default().GetInt(key, fallback) == 1;
+}
 }  // namespace
 
 void SaveManager::Visit(eng::FieldVisitor& v) {
@@ -92,7 +94,8 @@ void SaveManager::ShowSwitch(eng::Toggle* toggle, bool on) {
 }
 
 void SaveManager::PlayClip(eng::Toggle* toggle, bool on) {
-  if (auto* anim = toggle->gameObject().GetComponent<eng::Animation>()) anim->Play(on ? kClipOn : kClipOff);
+  if (auto* anim = toggle->gameObject().GetComponent<eng::Animation>())
+    anim->Play(on ? kClipOn : kClipOff);
 }
 
 HOLE_REGISTER_COMPONENT(SaveManager)

@@ -19,11 +19,13 @@ void Append(std::vector<std::string>& out, const std::vector<std::string>& more)
 std::vector<std::string> StageValidator::Check(eng::GameObject& stage) {
   std::vector<std::string> problems;
   for (const char* path : kRequiredPaths)
-    if (!stage.Find(path)) problems.push_back("missing object \"" + stage.name() + "/" + path + "\"");
+    if (!stage.Find(path))
+      problems.push_back("missing object \"" + stage.name() + "/" + path + "\"");
   if (eng::GameObject* end = stage.Find("Check Point/End")) {
     auto* cp = end->GetComponent<StageCheckPoint>();
     if (!cp || cp->GetCheckType() != StageCheckPoint::CheckType::END)
-      problems.push_back("object \"" + end->Path() + "\": needs a StageCheckPoint with checkType 1 (END)");
+      problems.push_back("object \"" + end->Path() +
+                         "\": needs a StageCheckPoint with checkType 1 (END)");
   }
   if (!stage.GetComponentInChildren<Hole>(true))
     problems.push_back("object \"" + stage.name() + "\": no Hole in the stage");

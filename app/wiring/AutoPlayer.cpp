@@ -138,9 +138,8 @@ void AutoPlayer::Update() {
   const float want = targetX - (p.x + veer->remainingDelta.x);
   const int width = eng::Screen::width();
   // World units one pixel of drag asks for.
-  const float perPixel =
-      HoleDragInput::Magnitude(1.0f, width, drag->unitsPerScreenWidth) * veer->DirectionA.x *
-      veer->Multiplier;
+  const float perPixel = HoleDragInput::Magnitude(1.0f, width, drag->unitsPerScreenWidth) *
+                         veer->DirectionA.x * veer->Multiplier;
   if (std::abs(perPixel) < 1e-6f) return;
   const float maxPx = kMaxDragPerFrame * static_cast<float>(width);
   const float px = std::clamp(want / perPixel, -maxPx, maxPx);

@@ -1,13 +1,14 @@
 #include "app/wiring/GameApp.h"
 
+#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cmath>
-#include <thread>
 #include <chrono>
+#include <cmath>
 #include <iostream>
-#include <spdlog/spdlog.h>
+#include <thread>
 
+#include "app/wiring/AutoPlayer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -16,7 +17,6 @@
 #include "engine/platform/AppPaths.h"
 #include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
-#include "app/wiring/AutoPlayer.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "publisher/Tidemark.h"
@@ -87,7 +87,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["endScore"] = gm->GetHoleEndScore();
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
-  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)}, {"p99", Percentile(stats.frameMs, 0.99)}};
+  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
+                  {"p99", Percentile(stats.frameMs, 0.99)}};
   return r;
 }
 
@@ -110,15 +111,17 @@ GameSession::GameSession(AppOptions options)
   if (!options_.frames && !options_.seconds) options_.seconds = 120.0;
 }
 
-GameSession::~GameSession() { levelUps_.Release(); }
+GameSession::~GameSession() {
+  levelUps_.Release();
+}
 
 bool GameSession::Start() {
   std::srand(options_.seed);
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
-  eng::InstallDesktopSdks(
-      {eng::AppPaths::DataDir(), options_.seed, [scene] { return scene->time().unscaledTime; },
-       "com.larkspur.hole", !options_.headless});
+  eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
+                           [scene] { return scene->time().unscaledTime; }, "com.larkspur.hole",
+                           !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();

@@ -43,8 +43,8 @@ int RunGame(const AppOptions& options);
 // Figures gathered while the run plays, for the report.
 struct RunStats {
   long frames = 0;
-  std::vector<double> frameMs;          // wall time of each frame's work
-  std::vector<double> levelUpSeconds;   // game time of each level-up
+  std::vector<double> frameMs;         // wall time of each frame's work
+  std::vector<double> levelUpSeconds;  // game time of each level-up
 };
 
 // The end-of-run report.

@@ -6,7 +6,9 @@ namespace eng {
 
 Component::~Component() = default;
 
-const Time& Component::time() const { return scene().time(); }
+const Time& Component::time() const {
+  return scene().time();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy();
@@ -37,7 +39,9 @@ void Component::StopSequence(SequenceHandle& handle) {
   handle = {};
 }
 
-void Component::StopAllSequences() { scene().sequences().StopAllOf(this); }
+void Component::StopAllSequences() {
+  scene().sequences().StopAllOf(this);
+}
 
 bool Component::IsRunning(const SequenceHandle& handle) const {
   return handle && scene().sequences().IsRunning(handle.id);

@@ -77,7 +77,7 @@ class FieldVisitor {
 
   // Enumerations are stored as their integer values.
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Field(std::string_view name, E& e) {
     int v = static_cast<int>(e);
     Field(name, v);
@@ -104,7 +104,7 @@ class FieldVisitor {
 
   // Records: any type with `void Visit(FieldVisitor&)`.
   template <class R>
-    requires requires(R r, FieldVisitor& v) { r.Visit(v); }
+  requires requires(R r, FieldVisitor& v) { r.Visit(v); }
   void Field(std::string_view name, std::vector<R>& list) {
     size_t count = list.size();
     BeginList(name, count);
@@ -123,7 +123,7 @@ class FieldVisitor {
     EndList();
   }
   template <class R>
-    requires requires(R r, FieldVisitor& v) { r.Visit(v); }
+  requires requires(R r, FieldVisitor& v) { r.Visit(v); }
   void Field(std::string_view name, R& record) {
     BeginRecord(name);
     record.Visit(*this);

@@ -12,11 +12,17 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::IsDead(const Component* c) { return c->destroyed_; }
+bool GameObject::IsDead(const Component* c) {
+  return c->destroyed_;
+}
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+  layer_ = std::clamp(layer, 0, 31);
+}
 
-std::string GameObject::Path() const { return PathFrom(nullptr); }
+std::string GameObject::Path() const {
+  return PathFrom(nullptr);
+}
 
 std::string GameObject::PathFrom(const GameObject* ancestor) const {
   if (this == ancestor) return ".";
@@ -90,7 +96,8 @@ void GameObject::PropagateActive(bool parentActive, std::vector<GameObject*>& ac
     activeInHierarchy_ = now;
     (now ? activated : deactivated).push_back(this);
   }
-  for (Transform* c : transform_.children_) c->gameObject().PropagateActive(now, activated, deactivated);
+  for (Transform* c : transform_.children_)
+    c->gameObject().PropagateActive(now, activated, deactivated);
 }
 
 void GameObject::RefreshActive() {

@@ -34,7 +34,9 @@ void Resources::ChooseRoot(const std::optional<fs::path>& flag, const fs::path& 
   SetRoot(fs::is_directory(beside, ec) ? beside : fs::path(HOLE_SOURCE_ASSETS));
 }
 
-const fs::path& Resources::Root() { return RootPath(); }
+const fs::path& Resources::Root() {
+  return RootPath();
+}
 
 std::optional<fs::path> Resources::Resolve(std::string_view resourcePath,
                                            std::string_view extension, std::string* error) {
@@ -55,7 +57,8 @@ std::optional<fs::path> Resources::Resolve(std::string_view resourcePath,
   const fs::path canon = fs::weakly_canonical(file, ec);
   if (!ec) {
     // Symbolic links may not lead outside either.
-    auto [rootEnd, unused] = std::mismatch(Root().begin(), Root().end(), canon.begin(), canon.end());
+    auto [rootEnd, unused] =
+        std::mismatch(Root().begin(), Root().end(), canon.begin(), canon.end());
     if (rootEnd != Root().end()) return fail(quoted + " leaves the asset root");
   }
   if (!fs::is_regular_file(file, ec))

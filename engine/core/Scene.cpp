@@ -24,8 +24,12 @@ double SteadySeconds() {
 }  // namespace
 
 namespace detail {
-double CurrentGameTime() { return g_current ? g_current->time().time : 0.0; }
-double CurrentRealTime() { return g_current ? g_current->time().realtimeSinceStartup() : 0.0; }
+double CurrentGameTime() {
+  return g_current ? g_current->time().time : 0.0;
+}
+double CurrentRealTime() {
+  return g_current ? g_current->time().realtimeSinceStartup() : 0.0;
+}
 }  // namespace detail
 
 Scene::Scene() {
@@ -40,8 +44,12 @@ Scene::~Scene() {
   if (g_current == this) g_current = nullptr;
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::MakeCurrent() { g_current = this; }
+Scene* Scene::Current() {
+  return g_current;
+}
+void Scene::MakeCurrent() {
+  g_current = this;
+}
 
 GameObject* Scene::CreateDetached(std::string name) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));

@@ -11,7 +11,9 @@ class Subscription {
  public:
   Subscription() = default;
   explicit Subscription(std::function<void()> release) : release_(std::move(release)) {}
-  Subscription(Subscription&& o) noexcept : release_(std::move(o.release_)) { o.release_ = nullptr; }
+  Subscription(Subscription&& o) noexcept : release_(std::move(o.release_)) {
+    o.release_ = nullptr;
+  }
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {
       Release();

@@ -387,8 +387,7 @@ Vec3 ReadTransformVec(const Json& t, const char* key, Vec3 def, const Location& 
 
 std::shared_ptr<Template> LoadNested(const std::string& path, const Location& where) {
   auto t = Resources::Load<Template>(path);
-  if (!t)
-    throw TemplateError(where.Prefix() + ", field \"template\": " + Resources::LastError());
+  if (!t) throw TemplateError(where.Prefix() + ", field \"template\": " + Resources::LastError());
   return t;
 }
 
@@ -457,9 +456,8 @@ GameObject* BuildObject(BuildContext& ctx, const Json& jIn, const std::string& p
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   Location where{ctx.file, path, ""};
   for (auto it = j->begin(); it != j->end(); ++it) {
-    static const std::set<std::string> known{"name",       "active",   "layer",
-                                             "transform",  "components", "children",
-                                             "template"};
+    static const std::set<std::string> known{"name",       "active",   "layer",   "transform",
+                                             "components", "children", "template"};
     if (!known.count(it.key()))
       throw TemplateError(where.Prefix() + ": unknown key \"" + it.key() + "\"");
   }
@@ -522,7 +520,8 @@ void ResolveRefs(BuildContext& ctx, const std::vector<GameObject*>& sceneRoots) 
     GameObject* target = ResolvePath(r.path, r.base, sceneRoots);
     Object* obj = target ? r.info.fromObject(*target) : nullptr;
     if (!obj) {
-      const std::string what = target ? std::string("has no ") + r.info.typeName : "resolves to nothing";
+      const std::string what =
+          target ? std::string("has no ") + r.info.typeName : "resolves to nothing";
       throw TemplateError(r.where.Prefix() + ", field \"" + r.field + "\": reference \"" + r.path +
                           "\" " + what);
     }
@@ -713,8 +712,9 @@ std::vector<GameObject*> InstantiateScene(Scene& scene, const Template& tmpl) {
   return roots;
 }
 
-Json SaveTemplate(GameObject& root) { return FullObjectJson(root, &root); }
-
+Json SaveTemplate(GameObject& root) {
+  return FullObjectJson(root, &root);
+}
 
 Json SaveScene(const std::vector<GameObject*>& roots) {
   Json objects = Json::array();
@@ -744,7 +744,8 @@ void WriteText(const Json& j, int indent, std::string& out) {
     }
     out += pad + "}";
   } else if (j.is_array()) {
-    const bool flat = std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
+    const bool flat =
+        std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
     if (j.empty()) {
       out += "[]";
     } else if (flat) {

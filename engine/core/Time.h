@@ -10,9 +10,9 @@ namespace eng {
 // The scene's clocks. Game time is scaled by timeScale; real time is wall time
 // since the scene's clock started and ignores the time scale.
 struct Time {
-  double time = 0;            // scaled game time at the start of this frame
-  double unscaledTime = 0;    // unscaled sum of frame times
-  float deltaTime = 0;        // scaled frame time (the fixed step inside FixedUpdate)
+  double time = 0;          // scaled game time at the start of this frame
+  double unscaledTime = 0;  // unscaled sum of frame times
+  float deltaTime = 0;      // scaled frame time (the fixed step inside FixedUpdate)
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   float fixedDeltaTime = 0.02f;

@@ -16,7 +16,9 @@ Vec3 SafeInverse(const Vec3& s) {
 }
 }  // namespace
 
-void Transform::Touch() { localVersion_ = ++g_transformClock; }
+void Transform::Touch() {
+  localVersion_ = ++g_transformClock;
+}
 
 uint64_t Transform::version() const {
   uint64_t v = localVersion_;
@@ -56,7 +58,9 @@ Mat4 Transform::LocalToWorldMatrix() const {
   return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Mat4 Transform::WorldToLocalMatrix() const {
+  return glm::inverse(LocalToWorldMatrix());
+}
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
@@ -71,7 +75,9 @@ Vec3 Transform::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-Vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+Vec3 Transform::eulerAngles() const {
+  return EulerFromQuat(rotation());
+}
 
 void Transform::SetPosition(const Vec3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
@@ -81,7 +87,9 @@ void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+void Transform::SetEulerAngles(const Vec3& degrees) {
+  SetRotation(QuatFromEuler(degrees));
+}
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
   // Composed step by step rather than through a matrix: cheaper, and exact for
@@ -95,7 +103,9 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
   return SafeInverse(localScale_) * (glm::inverse(localRotation_) * (p - localPosition_));
 }
 
-Vec3 Transform::TransformDirection(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::TransformDirection(const Vec3& local) const {
+  return rotation() * local;
+}
 
 Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
   return glm::inverse(rotation()) * world;

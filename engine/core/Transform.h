@@ -81,8 +81,8 @@ class Transform {
  private:
   friend class GameObject;
 
-// The frame a movement is given in.
-enum class Space { World = 0, Self = 1 };
+  // The frame a movement is given in.
+  enum class Space { World = 0, Self = 1 };
   friend class Scene;
   void Touch();
 

@@ -36,7 +36,9 @@ void Haptics::Play(HapticPattern pattern) {
   spdlog::trace("haptics: {}", HapticPatternName(pattern));
 }
 
-Haptics& Haptics::Get() { return *Slot(); }
+Haptics& Haptics::Get() {
+  return *Slot();
+}
 
 void Haptics::Install(std::unique_ptr<Haptics> haptics) {
   Slot() = haptics ? std::move(haptics) : std::make_unique<Haptics>();

@@ -5,7 +5,15 @@
 
 namespace eng {
 
-enum class HapticPattern { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact };
+enum class HapticPattern {
+  Selection,
+  Success,
+  Warning,
+  Failure,
+  LightImpact,
+  MediumImpact,
+  HeavyImpact
+};
 
 const char* HapticPatternName(HapticPattern pattern);
 

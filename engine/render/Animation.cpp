@@ -18,7 +18,9 @@ bool Animation::Play(const std::string& clip) {
   return true;
 }
 
-void Animation::Stop() { playing_ = false; }
+void Animation::Stop() {
+  playing_ = false;
+}
 
 HOLE_REGISTER_COMPONENT(Animation)
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/SceneFixture.h"
 
@@ -66,7 +66,8 @@ TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndEx
   EXPECT_EQ(r.exitCode, 1);
   for (const char* part : {"Stages/2.json", "Stage 2/Hole", "Hole", "moveParent"})
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
-  RunResult missing = Hole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
+  RunResult missing =
+      Hole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("Stages/49"), std::string::npos) << missing.err;
 }

@@ -54,7 +54,8 @@ TEST_F(ObjectModelTest, TemplateAwakesAllRunBeforeAnyStartAndStartPrecedesUpdate
   auto tmpl = eng::Template::Parse(R"({
     "name": "Root", "components": [{"type": "Recorder", "label": "root"}],
     "children": [{"name": "Child", "components": [{"type": "Recorder", "label": "child"}]}]
-  })", "inline");
+  })",
+                                   "inline");
   eng::Instantiate(scene, *tmpl);
   ASSERT_EQ(g_events.size(), 4u);
   EXPECT_LT(IndexOf("child.Awake"), IndexOf("root.OnEnable"));

@@ -198,7 +198,8 @@ TEST_F(TemplateTest, ErrorsNameFileObjectComponentAndField) {
       {"wrong field type",
        R"({"name": "S", "components": [{"type": "Widget", "count": "many"}]})",
        {"Stages/9.json", "\"S\"", "Widget", "\"count\"", "whole number"}},
-      {"unknown field", R"({"name": "S", "components": [{"type": "Widget", "cuont": 1}]})",
+      {"unknown field",
+       R"({"name": "S", "components": [{"type": "Widget", "cuont": 1}]})",
        {"Widget", "\"cuont\""}},
       {"dangling reference",
        R"({"name": "S", "components": [{"type": "Widget", "target": "Missing/Thing"}]})",
@@ -212,7 +213,8 @@ TEST_F(TemplateTest, ErrorsNameFileObjectComponentAndField) {
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(c.json);
-    for (const auto& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
+    for (const auto& m : c.mentions)
+      EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
   }
   EXPECT_EQ(scene.ObjectCount(), 0u);  // nothing half-built is left behind
 }

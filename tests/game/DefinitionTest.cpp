@@ -11,9 +11,9 @@ TEST(Definition, SubLevelRatioTable) {
     int diff;
     float expected;
   } cases[] = {
-      {0, 0, 0.4f},  {1, 0, 0.4f},  {2, 0, 0.6f},  {0, 1, 0.43f}, {1, 1, 0.43f},
-      {2, 1, 1.0f},  {5, 1, 1.0f},  {-1, 1, 0.43f}, {0, 2, 0.47f}, {2, 2, 1.4f},
-      {0, 3, 0.5f},  {2, 3, 1.9f},  {1, 7, 0.5f},  {2, -1, 1.9f},
+      {0, 0, 0.4f}, {1, 0, 0.4f}, {2, 0, 0.6f},   {0, 1, 0.43f}, {1, 1, 0.43f},
+      {2, 1, 1.0f}, {5, 1, 1.0f}, {-1, 1, 0.43f}, {0, 2, 0.47f}, {2, 2, 1.4f},
+      {0, 3, 0.5f}, {2, 3, 1.9f}, {1, 7, 0.5f},   {2, -1, 1.9f},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Definition::GetSubLevelRatio(c.level, static_cast<StageDifficulty>(c.diff)),

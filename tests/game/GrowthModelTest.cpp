@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/Resources.h"
 #include "game/StageFixture.h"
 
 namespace {

@@ -12,10 +12,11 @@ std::string StageJson(const StageSpec& spec) {
   }
   int n = 0;
   auto add = [&](int level, int type) {
-    obstacles += std::string(n ? ", " : "") + "{\"name\": \"O" + std::to_string(n) +
-                 "\", \"transform\": {\"position\": [500, 0, " + std::to_string(1000 + 3 * n) +
-                 "]}, \"components\": [{\"type\": \"Obstacle\", \"obstacleType\": " +
-                 std::to_string(type) + ", \"unitLevel\": " + std::to_string(level) + "}]}";
+    obstacles +=
+        std::string(n ? ", " : "") + "{\"name\": \"O" + std::to_string(n) +
+        "\", \"transform\": {\"position\": [500, 0, " + std::to_string(1000 + 3 * n) +
+        "]}, \"components\": [{\"type\": \"Obstacle\", \"obstacleType\": " + std::to_string(type) +
+        ", \"unitLevel\": " + std::to_string(level) + "}]}";
     ++n;
   };
   for (int level = 0; level < 3; ++level)
