@@ -48,6 +48,21 @@ TEST_F(HoleCommandTest, FreshDataReachesReadyAndLogsTheFirstRunLineOnlyOnce) {
   EXPECT_EQ(second.err.find("Clear 0 Point"), std::string::npos);
 }
 
+TEST_F(HoleCommandTest, UnreadablePreferencesAreMovedAsideAndTheGameStartsFresh) {
+  testing_support::WriteFile(data / "prefs.sqlite", "this is not a preference store at all");
+  RunResult r = Hole(Flags("--frames 30 --report json"), scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["state"], "READY");
+  EXPECT_NE(r.err.find("prefs.sqlite"), std::string::npos) << r.err;
+  int movedAside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+    if (entry.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) != 0) continue;
+    ++movedAside;
+    EXPECT_EQ(testing_support::ReadFile(entry.path()), "this is not a preference store at all");
+  }
+  EXPECT_EQ(movedAside, 1);
+}
+
 TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
   for (const char* bad : {"--bogus", "--frames -3", "--fps abc", "--report xml", "--stage 0"}) {
     RunResult r = Hole(Flags(bad), scratch);
