@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -177,10 +176,10 @@ bool GameManager::WriteSetting() const {
     }
   }
   const std::string file = eng::AppPaths::PersistentDataPath() + "/setting.txt";
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << SettingText();
-  if (!out.flush()) {
-    spdlog::error("WriteSetting: cannot write {}", file);
+  try {
+    eng::WriteTextFile(file, SettingText());
+  } catch (const eng::TemplateError& e) {
+    spdlog::error("WriteSetting: {}", e.what());
     return false;
   }
   return true;

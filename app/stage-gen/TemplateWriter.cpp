@@ -68,13 +68,7 @@ void TemplateWriter::Emit(const std::string& resourcePath, const std::string& ex
     return;
   }
   std::filesystem::create_directories(file.parent_path());
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw eng::AssetError(file.string() + ": cannot be written");
-  }
-  std::filesystem::rename(temporary, file);
+  eng::WriteTextFile(file, text);
   // Later templates nest this one; they must read what was just written.
   eng::Resources::ClearCache();
   written_.push_back(file.string());

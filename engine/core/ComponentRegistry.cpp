@@ -19,14 +19,4 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName
   return it == factories_.end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Has(const std::string& typeName) const {
-  return factories_.count(typeName) > 0;
-}
-
-std::vector<std::string> ComponentRegistry::TypeNames() const {
-  std::vector<std::string> out;
-  for (const auto& [name, f] : factories_) out.push_back(name);
-  return out;
-}
-
 }  // namespace eng

@@ -18,8 +18,6 @@ class ComponentRegistry {
 
   bool Register(const std::string& typeName, Factory factory);
   std::unique_ptr<Component> Create(const std::string& typeName) const;
-  bool Has(const std::string& typeName) const;
-  std::vector<std::string> TypeNames() const;
 
  private:
   std::map<std::string, Factory> factories_;

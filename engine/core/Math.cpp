@@ -49,9 +49,4 @@ float Clamp01(float v) {
   return std::clamp(v, 0.0f, 1.0f);
 }
 
-float MoveTowards(float current, float target, float maxDelta) {
-  if (std::abs(target - current) <= maxDelta) return target;
-  return current + (target > current ? maxDelta : -maxDelta);
-}
-
 }  // namespace eng

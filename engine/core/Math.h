@@ -35,6 +35,5 @@ Quat QuatFromEuler(const Vec3& degrees);
 Vec3 EulerFromQuat(const Quat& q);
 
 float Clamp01(float v);
-float MoveTowards(float current, float target, float maxDelta);
 
 }  // namespace eng

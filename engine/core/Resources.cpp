@@ -66,10 +66,6 @@ std::optional<fs::path> Resources::Resolve(std::string_view resourcePath,
   return file;
 }
 
-bool Resources::Exists(std::string_view resourcePath, std::string_view extension) {
-  return Resolve(resourcePath, extension).has_value();
-}
-
 void Resources::UnloadUnusedAssets() {
   std::lock_guard lock(Mutex());
   std::erase_if(Cache(), [](const auto& kv) { return kv.second.use_count() == 1; });

@@ -53,7 +53,6 @@ class Resources {
     if (!asset) throw AssetError(error);
     return asset;
   }
-  static bool Exists(std::string_view resourcePath, std::string_view extension);
 
   // Drops cached assets that nothing else holds.
   static void UnloadUnusedAssets();

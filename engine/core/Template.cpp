@@ -716,15 +716,6 @@ Json SaveTemplate(GameObject& root) {
   return FullObjectJson(root, &root);
 }
 
-Json SaveScene(const std::vector<GameObject*>& roots) {
-  Json objects = Json::array();
-  for (GameObject* r : roots)
-    objects.push_back(r->templatePath.empty() ? FullObjectJson(*r, nullptr) : ObjectJson(*r, r));
-  Json j = Json::object();
-  j["objects"] = objects;
-  return j;
-}
-
 namespace {
 // Objects one member a line; lists of plain values on one line, as designers write them.
 void WriteText(const Json& j, int indent, std::string& out) {
@@ -773,12 +764,12 @@ std::string TemplateText(const Json& json) {
   return out + "\n";
 }
 
-void WriteTemplateFile(const fs::path& file, const Json& json) {
+void WriteTextFile(const fs::path& file, const std::string& text) {
   const fs::path tmp = file.string() + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) throw TemplateError(file.string() + ": cannot be written");
-    out << TemplateText(json);
+    out << text;
     if (!out.flush()) throw TemplateError(file.string() + ": write failed");
   }
   std::error_code ec;

@@ -52,10 +52,10 @@ std::vector<GameObject*> InstantiateScene(Scene& scene, const Template& tmpl);
 // The canonical JSON of a tree: fields equal to a component's defaults are left out,
 // nested template instances keep only what differs from their template.
 Json SaveTemplate(GameObject& root);
-Json SaveScene(const std::vector<GameObject*>& roots);
 // Two-space indented text with a final line end, as template files are stored.
 std::string TemplateText(const Json& json);
-// Writes atomically (a temporary file renamed over the target).
-void WriteTemplateFile(const std::filesystem::path& file, const Json& json);
+// Writes atomically (a temporary file renamed over the target), so a failed write
+// never leaves a half-written file; throws TemplateError naming the file.
+void WriteTextFile(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace eng

@@ -30,9 +30,12 @@ struct Time {
 struct RenderSettings {
   float shadowDistance = 150.0f;
   int targetFrameRate = -1;
-  std::string_view skyMaterialPath() const { return skyMaterial; }
-  std::string skyMaterial;  // resource path of the sky material
-  void SetSkyMaterial(std::string path) { skyMaterial = std::move(path); }
+  // Resource path of the sky material.
+  std::string_view skyMaterialPath() const { return skyMaterial_; }
+  void SetSkyMaterial(std::string path) { skyMaterial_ = std::move(path); }
+
+ private:
+  std::string skyMaterial_;
 };
 
 }  // namespace eng

@@ -58,10 +58,6 @@ Mat4 Transform::LocalToWorldMatrix() const {
   return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 
-Mat4 Transform::WorldToLocalMatrix() const {
-  return glm::inverse(LocalToWorldMatrix());
-}
-
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   return parent_->TransformPoint(localPosition_);
@@ -107,10 +103,6 @@ Vec3 Transform::TransformDirection(const Vec3& local) const {
   return rotation() * local;
 }
 
-Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
-  return glm::inverse(rotation()) * world;
-}
-
 void Transform::Translate(const Vec3& v, bool selfSpace) {
   SetPosition(position() + (selfSpace ? TransformDirection(v) : v));
 }
@@ -147,12 +139,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Touch();
 }
 
-int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : owner_.scene().RootTransforms();
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
 void Transform::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : owner_.scene().MutableRootTransforms();
   auto it = std::find(list.begin(), list.end(), this);
@@ -186,12 +172,6 @@ bool Transform::IsChildOf(const Transform* other) const {
   for (const Transform* p = this; p; p = p->parent_)
     if (p == other) return true;
   return false;
-}
-
-Transform* Transform::root() {
-  Transform* t = this;
-  while (t->parent_) t = t->parent_;
-  return t;
 }
 
 }  // namespace eng

@@ -43,11 +43,9 @@ class Transform {
   void SetEulerAngles(const Vec3& degrees);
 
   Mat4 LocalToWorldMatrix() const;
-  Mat4 WorldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 TransformDirection(const Vec3& local) const;
-  Vec3 InverseTransformDirection(const Vec3& world) const;
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 up() const { return rotation() * kUp; }
   Vec3 right() const { return rotation() * kRight; }
@@ -64,11 +62,9 @@ class Transform {
   Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   // Keeps the world pose when worldPositionStays, else keeps the local values.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
-  int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* other) const;
-  Transform* root();
 
   // The Euler angles last given through the Euler setters, kept so that authored
   // angles survive a save unchanged.
