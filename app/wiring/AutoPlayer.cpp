@@ -128,7 +128,8 @@ void AutoPlayer::Update() {
   }
   Hole* hole = gm->GetHoleObject();
   VeerManualTranslate* veer = hole ? hole->GetVeerTouch() : nullptr;
-  auto* drag = scene().FindObjectOfType<HoleDragInput>();
+  if (!drag_) drag_.Reset(scene().FindObjectOfType<HoleDragInput>());
+  HoleDragInput* drag = drag_.Get();
   if (!veer || !drag) return;
 
   const eng::Vec3 p = hole->transform().position();

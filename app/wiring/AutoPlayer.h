@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "hole/HoleDragInput.h"
 
 class Obstacle;
 
@@ -26,6 +27,7 @@ class AutoPlayer : public eng::Component {
   void CollectObstacles();
 
   eng::Ref<eng::GameObject> stage_;
+  eng::Ref<HoleDragInput> drag_;
   std::vector<eng::Ref<Obstacle>> obstacles_;
   double readySince_ = -1;
 };
