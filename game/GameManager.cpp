@@ -28,6 +28,7 @@
 #include "hole/Hole.h"
 #include "hole/HoleTrigger.h"
 #include "hole/VeerManualTranslate.h"
+#include "hud/GameCanvas.h"
 #include "obstacles/Obstacle.h"
 #include "obstacles/ObstacleControl.h"
 #include "publisher/CustomReviewManager.h"
@@ -63,6 +64,7 @@ constexpr float kEndGlideSpeedFactor = 4.0f;
 void GameManager::Visit(eng::FieldVisitor& v) {
   v.Field("fade", fade);
   v.Field("cameraControl", cameraControl);
+  v.Field("gameCanvas", gameCanvas);
   v.Field("fadePanel", fadePanel);
   v.Field("holeSpeed", holeSpeed);
   v.Field("holeStartSize", holeStartSize);
@@ -103,6 +105,10 @@ Hole* GameManager::GetHoleObject() const {
 }
 CameraControl* GameManager::GetCameraControl() const {
   return cameraControl.Get();
+}
+
+GameCanvas* GameManager::GetGameCanvas() const {
+  return gameCanvas.Get();
 }
 
 void GameManager::Update() {

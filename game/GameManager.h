@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.h"
 
 class CameraControl;
+class GameCanvas;
 class Hole;
 class StageCheckPoint;
 namespace eng {
@@ -56,6 +57,7 @@ class GameManager : public eng::Component {
 
   Hole* GetHoleObject() const;
   CameraControl* GetCameraControl() const;
+  GameCanvas* GetGameCanvas() const;
   eng::GameObject* GetStageObject() const { return stageObject.Get(); }
   int GetStageStartLevel() const { return stageStartLevel; }
   int GetCurrentStage() const { return stageLevel; }
@@ -88,6 +90,7 @@ class GameManager : public eng::Component {
   GameState _state = GameState::NONE;
   bool fade = false;
   eng::Ref<CameraControl> cameraControl;
+  eng::Ref<GameCanvas> gameCanvas;
   eng::Ref<eng::Image> fadePanel;
   int startStage = 1;
   float startShadowDistance = 0;
