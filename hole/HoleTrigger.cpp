@@ -89,8 +89,9 @@ void HoleTrigger::AddScore(ObstacleScoreType type) {
       break;
     }
     case ObstacleScoreType::NONE:
-      break;
+      return;
   }
+  onScore.Raise(type);
 }
 
 void HoleTrigger::CreateEffect(const std::string& path) {

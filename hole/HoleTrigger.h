@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 #include "game/Definition.h"
 
 class Obstacle;
@@ -30,6 +31,8 @@ class HoleTrigger : public eng::Component {
   std::string lastEffect;
   bool conflictEffect = false;
   std::vector<eng::Ref<Obstacle>> obstacles;
+  // Raised after an obstacle of the hole's level has been scored, once the gauge shows it.
+  eng::Event<ObstacleScoreType> onScore;
 
  private:
   bool Sunk(const Obstacle& obs) const;

@@ -15,6 +15,8 @@
 #include "engine/log/Log.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/AppPaths.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/AudioDesktop.h"
 #include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
@@ -176,6 +178,14 @@ int RunGame(const AppOptions& o) {
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
   if (!o.headless) std::cerr << "hole: this build has no renderer yet; running headless.\n";
+  // The sound device opens with the window; a headless run stays silent.
+  if (!o.headless) {
+    std::string warning;
+    if (auto audio = eng::AudioDesktop::Open(warning))
+      eng::Audio::Install(std::move(audio));
+    else
+      spdlog::warn("audio: {}; the game stays silent", warning);
+  }
 
   GameSession session(o);
   if (!session.Start()) {
@@ -191,5 +201,6 @@ int RunGame(const AppOptions& o) {
   }
   if (o.reportJson) std::cout << session.Report().dump() << std::endl;
   session.Shutdown();
+  eng::Audio::Install(nullptr);
   return 0;
 }

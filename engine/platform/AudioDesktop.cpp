@@ -1,0 +1,156 @@
+#include "engine/platform/AudioDesktop.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Resources.h"
+
+namespace eng {
+
+namespace {
+constexpr int kRate = 44100;
+constexpr int kChannels = 24;
+constexpr int kBufferFrames = 512;
+constexpr const char* kExtension = ".wav";
+
+int MixVolume(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+std::unique_ptr<AudioDesktop> AudioDesktop::Open(std::string& warning) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    warning = std::string("no sound device (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    warning = std::string("the sound device cannot be opened (") + Mix_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kChannels);
+  std::unique_ptr<AudioDesktop> audio(new AudioDesktop());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  // Pitched copies are made by resampling the decoded samples, which needs to know
+  // their layout; any other layout plays every effect at its own pitch.
+  audio->stereoS16_ = format == AUDIO_S16SYS && channels == 2;
+  return audio;
+}
+
+AudioDesktop::~AudioDesktop() {
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (music_) Mix_FreeMusic(music_);
+  for (auto& [path, sound] : sounds_) {
+    for (auto& [key, copy] : sound.pitched) Mix_FreeChunk(copy.first);
+    if (sound.chunk) Mix_FreeChunk(sound.chunk);
+  }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioDesktop::Sound* AudioDesktop::Find(std::string_view path) {
+  auto it = sounds_.find(path);
+  if (it == sounds_.end()) {
+    Sound sound;
+    std::string error;
+    if (auto file = Resources::Resolve(path, kExtension, &error)) {
+      sound.chunk = Mix_LoadWAV(file->string().c_str());
+      if (!sound.chunk) error = file->string() + ": " + Mix_GetError();
+    }
+    if (!sound.chunk) spdlog::warn("audio: {} stays silent: {}", path, error);
+    it = sounds_.emplace(std::string(path), std::move(sound)).first;
+  }
+  return it->second.chunk ? &it->second : nullptr;
+}
+
+Mix_Chunk* AudioDesktop::Pitched(Sound& sound, float pitch) {
+  const int key = static_cast<int>(std::lround(pitch * 100));
+  if (key == 100 || key <= 0 || !stereoS16_) return sound.chunk;
+  auto it = sound.pitched.find(key);
+  if (it != sound.pitched.end()) return it->second.first;
+  // Linear interpolation is plenty for short effects a few semitones apart.
+  const auto* src = reinterpret_cast<const short*>(sound.chunk->abuf);
+  const size_t frames = sound.chunk->alen / (2 * sizeof(short));
+  const double step = key / 100.0;
+  const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) / step);
+  std::vector<short> out(outFrames * 2);
+  for (size_t i = 0; i < outFrames; ++i) {
+    const double at = static_cast<double>(i) * step;
+    const size_t a = std::min(static_cast<size_t>(at), frames - 1);
+    const size_t b = std::min(a + 1, frames - 1);
+    const double f = at - static_cast<double>(a);
+    for (size_t c = 0; c < 2; ++c)
+      out[2 * i + c] = static_cast<short>(src[2 * a + c] * (1 - f) + src[2 * b + c] * f);
+  }
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out.data()),
+                                       static_cast<Uint32>(out.size() * sizeof(short)));
+  if (!chunk) return sound.chunk;
+  sound.pitched.emplace(key, std::make_pair(chunk, std::move(out)));
+  return chunk;
+}
+
+int AudioDesktop::FreeChannel() const {
+  const int free = Mix_GroupAvailable(-1);
+  // With every channel busy the oldest effect gives way: the newest moment matters most.
+  return free >= 0 ? free : Mix_GroupOldest(-1);
+}
+
+void AudioDesktop::PlayEffect(std::string_view path, float volume, float pitch) {
+  if (muted_ || volume <= 0 || !std::isfinite(pitch)) return;
+  Sound* sound = Find(path);
+  if (!sound) return;
+  Mix_Chunk* chunk = Pitched(*sound, pitch);
+  const int channel = FreeChannel();
+  if (channel < 0) return;
+  Mix_HaltChannel(channel);
+  Mix_Volume(channel, MixVolume(volume));
+  Mix_PlayChannel(channel, chunk, 0);
+}
+
+void AudioDesktop::PlayMusic(std::string_view path) {
+  if (path == musicPath_ && music_) return;
+  StopMusic();
+  std::string error;
+  if (auto file = Resources::Resolve(path, kExtension, &error)) {
+    music_ = Mix_LoadMUS(file->string().c_str());
+    if (!music_) error = file->string() + ": " + Mix_GetError();
+  }
+  musicPath_ = path;
+  if (!music_) {
+    spdlog::warn("audio: music {} stays silent: {}", path, error);
+    return;
+  }
+  Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
+  Mix_PlayMusic(music_, -1);
+}
+
+void AudioDesktop::StopMusic() {
+  Mix_HaltMusic();
+  if (music_) Mix_FreeMusic(music_);
+  music_ = nullptr;
+  musicPath_.clear();
+}
+
+void AudioDesktop::SetMusicVolume(float volume) {
+  musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+  if (!muted_) Mix_VolumeMusic(MixVolume(musicVolume_));
+}
+
+void AudioDesktop::SetMuted(bool muted) {
+  muted_ = muted;
+  if (muted) Mix_HaltChannel(-1);
+  Mix_VolumeMusic(muted ? 0 : MixVolume(musicVolume_));
+}
+
+void AudioDesktop::Preload(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) Find(p);
+}
+
+}  // namespace eng

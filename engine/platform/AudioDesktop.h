@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Audio.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng {
+
+// Plays through SDL2_mixer: a pool of effect channels and one music stream. A sound
+// file that is missing or unreadable is reported once by path and then stays silent.
+class AudioDesktop : public Audio {
+ public:
+  // Opens the sound device. Null when there is none (a machine without sound, a CI
+  // runner): `warning` then says why, and the caller keeps the game silent.
+  static std::unique_ptr<AudioDesktop> Open(std::string& warning);
+  ~AudioDesktop() override;
+  AudioDesktop(const AudioDesktop&) = delete;
+  AudioDesktop& operator=(const AudioDesktop&) = delete;
+
+  void PlayEffect(std::string_view path, float volume, float pitch) override;
+  void PlayMusic(std::string_view path) override;
+  void StopMusic() override;
+  void SetMusicVolume(float volume) override;
+  void SetMuted(bool muted) override;
+  bool muted() const override { return muted_; }
+
+  // Loads every listed sound now, so the first play of each costs no file read.
+  void Preload(const std::vector<std::string>& paths);
+
+ private:
+  AudioDesktop() = default;
+
+  // One sound as decoded to the device's format, and the pitched copies made from it.
+  struct Sound {
+    Mix_Chunk* chunk = nullptr;
+    std::map<int, std::pair<Mix_Chunk*, std::vector<short>>> pitched;
+  };
+  Sound* Find(std::string_view path);
+  Mix_Chunk* Pitched(Sound& sound, float pitch);
+  int FreeChannel() const;
+
+  std::map<std::string, Sound, std::less<>> sounds_;
+  Mix_Music* music_ = nullptr;
+  std::string musicPath_;
+  float musicVolume_ = 1;
+  bool muted_ = false;
+  bool stereoS16_ = false;
+};
+
+}  // namespace eng
