@@ -32,7 +32,9 @@ constexpr const char* kThemeNames[] = {"T1", "T2", "T3"};
 constexpr const char* kDifficultyNames[] = {"EASY", "NORMAL", "HARD", "CHEAT"};
 
 std::string ColorText(const eng::Color& c) {
-  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  auto byte = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
   if (c.a >= 1) return fmt::format("#{:02x}{:02x}{:02x}", byte(c.r), byte(c.g), byte(c.b));
   return fmt::format("#{:02x}{:02x}{:02x}{:02x}", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
@@ -222,7 +224,8 @@ int AuthorCommands::ChangeTheme() {
   eng::Resources::ClearCache();
   return OnStage([theme](StageDocument& doc, eng::Json& result, std::vector<std::string>& lines) {
     auto* sim = doc.root().GetComponent<StageSimulator>();
-    if (!sim) return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
+    if (!sim)
+      return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
     if (theme >= 0) sim->theme = static_cast<StageTheme>(theme);
     sim->ChangeTheme();
     const auto t = static_cast<size_t>(sim->Theme());
@@ -251,7 +254,8 @@ int AuthorCommands::ChangeEndCanvas() {
   if (!gm) return Fail(error);
   return OnStage([gm](StageDocument& doc, eng::Json& result, std::vector<std::string>& lines) {
     auto* sim = doc.root().GetComponent<StageSimulator>();
-    if (!sim) return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
+    if (!sim)
+      return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
     GameRig::SizeGauges(*gm, doc.root());
     std::vector<std::string> problems = sim->ChangeEndCanvas();
     gm->stageObject.Reset();
@@ -267,7 +271,8 @@ int AuthorCommands::Simulate() {
   return OnStage([&setting, &png](StageDocument& doc, eng::Json& result,
                                   std::vector<std::string>& lines) {
     auto* sim = doc.root().GetComponent<StageSimulator>();
-    if (!sim) return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
+    if (!sim)
+      return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
     const std::string error = sim->Simulate(setting);
     if (!error.empty()) return std::vector<std::string>{error};
     const auto difficulty = static_cast<size_t>(sim->Difficulty());
@@ -301,8 +306,8 @@ int AuthorCommands::Simulate() {
     lines.push_back(fmt::format("clusters ({}):", sim->obsArea.size()));
     eng::Json areas = eng::Json::array();
     for (const auto& a : sim->obsArea) {
-      lines.push_back(fmt::format("  centre {}  size {}  share {:.1f}%", Vec(a.centre), Vec(a.size),
-                                  a.share));
+      lines.push_back(
+          fmt::format("  centre {}  size {}  share {:.1f}%", Vec(a.centre), Vec(a.size), a.share));
       areas.push_back(
           {{"centre", VecJson(a.centre)}, {"size", VecJson(a.size)}, {"share", a.share}});
     }

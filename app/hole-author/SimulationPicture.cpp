@@ -102,8 +102,8 @@ SimulationPicture::SimulationPicture(const StageSimulator& sim, std::string titl
   }
   for (const StageCheckPoint* cp : stage.GetComponentsInChildren<StageCheckPoint>()) {
     const float z = cp->transform().position().z;
-    checkPoints_.push_back({z, cp->GetCheckType() == StageCheckPoint::CheckType::END,
-                            cp->GetPassLevel()});
+    checkPoints_.push_back(
+        {z, cp->GetCheckType() == StageCheckPoint::CheckType::END, cp->GetPassLevel()});
     widen(z, z);
   }
   for (const auto& a : sim.obsArea) xMax = std::max(xMax, std::abs(a.centre.x) + a.size.x / 2);
@@ -124,9 +124,13 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
   auto rowStart = [&](int r) { return zMin_ + static_cast<float>(r) * rowLength; };
   auto mapTop = [&](int r) { return kHeader + r * block + kRowLabel; };
   auto graphTop = [&](int r) { return mapTop(r) + mapHeight + kGraphGap; };
-  auto px = [&](int r, float z) { return kLeft + static_cast<int>(std::lround((z - rowStart(r)) * unit)); };
+  auto px = [&](int r, float z) {
+    return kLeft + static_cast<int>(std::lround((z - rowStart(r)) * unit));
+  };
   // +X is the hole's right when it faces along the course: down the picture.
-  auto py = [&](int r, float x) { return mapTop(r) + static_cast<int>(std::lround((x + halfView_) * unit)); };
+  auto py = [&](int r, float x) {
+    return mapTop(r) + static_cast<int>(std::lround((x + halfView_) * unit));
+  };
   // Calls draw(row, left, right) for each row a stretch of course [z0, z1] reaches.
   auto eachRow = [&](float z0, float z1, auto draw) {
     for (int r = 0; r < rows; ++r) {
@@ -146,15 +150,19 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
 
   // Header.
   const auto difficulty = static_cast<int>(sim_.Difficulty());
-  img.Text(kLeft, 12, fmt::format("{}   difficulty {}   theme T{}   gauge maxima {} {} {}", title_,
-                                  std::array{"EASY", "NORMAL", "HARD", "CHEAT"}[static_cast<size_t>(
-                                      std::clamp(difficulty, 0, 3))],
-                                  static_cast<int>(sim_.Theme()) + 1, sim_.holeSubLevelMaxValue[0],
-                                  sim_.holeSubLevelMaxValue[1], sim_.holeSubLevelMaxValue[2]),
+  img.Text(kLeft, 12,
+           fmt::format("{}   difficulty {}   theme T{}   gauge maxima {} {} {}", title_,
+                       std::array{"EASY", "NORMAL", "HARD",
+                                  "CHEAT"}[static_cast<size_t>(std::clamp(difficulty, 0, 3))],
+                       static_cast<int>(sim_.Theme()) + 1, sim_.holeSubLevelMaxValue[0],
+                       sim_.holeSubLevelMaxValue[1], sim_.holeSubLevelMaxValue[2]),
            kText, 3);
-  img.Text(kLeft, 44, fmt::format("{} scored   {} too big   {} clusters   seen from above, the course runs left to right",
-                                  sim_.passObs.size(), sim_.failObs.size(), sim_.obsArea.size()),
-           kDim, 2);
+  img.Text(
+      kLeft, 44,
+      fmt::format(
+          "{} scored   {} too big   {} clusters   seen from above, the course runs left to right",
+          sim_.passObs.size(), sim_.failObs.size(), sim_.obsArea.size()),
+      kDim, 2);
 
   float radiusMax = 0.1f;
   for (const auto& p : sim_.passObs) radiusMax = std::max(radiusMax, p.radius);
@@ -196,7 +204,8 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
     eachRow(cp.z, cp.z, [&](int r, int left, int) {
       const Rgb c = cp.end ? kEnd : kGate;
       img.Fill(left - 1, mapTop(r), left + 1, mapTop(r) + mapHeight, c);
-      img.Text(left + 4, mapTop(r) + 4, cp.end ? "END" : fmt::format("gate L{}", cp.level + 1), c, 2);
+      img.Text(left + 4, mapTop(r) + 4, cp.end ? "END" : fmt::format("gate L{}", cp.level + 1), c,
+               2);
     });
   }
 
@@ -210,7 +219,9 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
                     static_cast<int>(std::lround(p.radius / radiusMax * (kGraphHeight - 6)));
       img.Fill(left, y - 1, right, y + 1, c);
       img.Fill(left, y + 2, right, graphTop(r) + kGraphHeight, Shade(c));
-      if (p.gaugeFull) img.Fill(left, graphTop(r) + kGraphHeight - 3, left + 1, graphTop(r) + kGraphHeight, kTooBig);
+      if (p.gaugeFull)
+        img.Fill(left, graphTop(r) + kGraphHeight - 3, left + 1, graphTop(r) + kGraphHeight,
+                 kTooBig);
     });
   }
 

@@ -110,8 +110,8 @@ StageLinter::StageLinter(fs::path file) : file_(std::move(file)) {
 
 eng::Json StageLinter::Structure(const eng::Json& object, const std::string& parentPath) {
   if (!object.is_object()) {
-    Problem(fmt::format("{}: object under \"{}\": expected an object {{ ... }}", Shown(),
-                        parentPath));
+    Problem(
+        fmt::format("{}: object under \"{}\": expected an object {{ ... }}", Shown(), parentPath));
     return nullptr;
   }
   const std::string name = object.value("name", "?");
@@ -125,9 +125,8 @@ eng::Json StageLinter::Structure(const eng::Json& object, const std::string& par
     }
     if (it.key() == "template") {
       std::string error;
-      if (!it->is_string() ||
-          !eng::Resources::Resolve(it->get<std::string>(), eng::Template::kAssetExtension,
-                                   &error)) {
+      if (!it->is_string() || !eng::Resources::Resolve(it->get<std::string>(),
+                                                       eng::Template::kAssetExtension, &error)) {
         Problem(fmt::format("{}, field \"template\": {}", where,
                             it->is_string() ? error : "expected a resource path"));
         return nullptr;
@@ -169,8 +168,8 @@ eng::Json StageLinter::Components(const eng::Json& list, const std::string& path
       if (it.key() == "type" || fields.Has(it.key()))
         kept[it.key()] = *it;
       else
-        Problem(fmt::format("{}: component {}, field \"{}\": no such field", where, type,
-                            it.key()));
+        Problem(
+            fmt::format("{}: component {}, field \"{}\": no such field", where, type, it.key()));
     }
     GaugeCells(kept, fmt::format("{}: component {}", where, type));
     sound.push_back(std::move(kept));
@@ -185,9 +184,8 @@ void StageLinter::GaugeCells(const eng::Json& component, const std::string& wher
   for (const auto& [field, needed] :
        {std::pair{kTwoLevelGauge, kTwoLevelCells}, std::pair{kThreeLevelGauge, kThreeLevelCells}}) {
     if (!fields.Has(field)) continue;
-    const size_t cells = component.contains(field) && component[field].is_array()
-                             ? component[field].size()
-                             : 0;
+    const size_t cells =
+        component.contains(field) && component[field].is_array() ? component[field].size() : 0;
     if (cells < needed)
       Problem(fmt::format("{}, field \"{}\": {} gauge cell(s), the gauge needs at least {}", where,
                           field, cells, needed));
@@ -232,14 +230,15 @@ void StageLinter::EndPoints(eng::GameObject& stage) {
 void StageLinter::Gates(eng::GameObject& stage) {
   for (StageCheckPoint* cp : stage.GetComponentsInChildren<StageCheckPoint>(true)) {
     if (cp->GetCheckType() != StageCheckPoint::CheckType::PASS) continue;
-    const std::string where =
-        fmt::format("{}: object \"{}\": component StageCheckPoint", Shown(), cp->gameObject().Path());
+    const std::string where = fmt::format("{}: object \"{}\": component StageCheckPoint", Shown(),
+                                          cp->gameObject().Path());
     if (cp->GetPassLevel() < 0 || cp->GetPassLevel() >= kLevels)
       Problem(fmt::format("{}, field \"passLevel\": {}, expected 0, 1 or 2", where,
                           cp->GetPassLevel()));
     const FieldProbe fields(*cp);
     if (fields.RefSet("stoneObject") && !fields.RefSet("stoneAnimation"))
-      Problem(where + ", field \"stoneAnimation\": a gate with a stone needs an animator to move it");
+      Problem(where +
+              ", field \"stoneAnimation\": a gate with a stone needs an animator to move it");
   }
 }
 
@@ -248,21 +247,21 @@ void StageLinter::Levels(eng::GameObject& stage) {
   auto* registry = stage.GetComponentInChildren<ObstacleControl>(true);
   if (!registry) return;
   const int start = settings->StartLevel();
-  const std::string where =
-      fmt::format("{}: object \"{}\": component ObstacleControl", Shown(),
-                  registry->gameObject().Path());
+  const std::string where = fmt::format("{}: object \"{}\": component ObstacleControl", Shown(),
+                                        registry->gameObject().Path());
   for (int level = 0; level < kLevels; ++level) {
     const auto& list = registry->obstacles[level];
     if (level < start) {
       if (!list.empty())
-        Problem(fmt::format("{}: {} obstacle(s) of level {} lie below the start level {} and "
-                            "never wake up",
-                            where, list.size(), level, start));
+        Problem(
+            fmt::format("{}: {} obstacle(s) of level {} lie below the start level {} and "
+                        "never wake up",
+                        where, list.size(), level, start));
       continue;
     }
     const int safe = registry->GetAllSafeObstacle(level);
-    const float gauge = Definition::GetSubLevelRatio(level, settings->Difficulty()) *
-                        static_cast<float>(safe);
+    const float gauge =
+        Definition::GetSubLevelRatio(level, settings->Difficulty()) * static_cast<float>(safe);
     if (safe == 0)
       Problem(fmt::format("{}: level {} has no safe obstacles, its gauge can never fill", where,
                           level));

@@ -144,7 +144,8 @@ std::vector<std::string> TemplateDiff::Lines() const {
     } else if (c.what == "object") {
       lines.push_back(fmt::format("{}: {}", c.object, c.from.is_null() ? "added" : "removed"));
     } else {
-      lines.push_back(fmt::format("{}: {}: {} -> {}", c.object, c.what, Shown(c.from), Shown(c.to)));
+      lines.push_back(
+          fmt::format("{}: {}: {} -> {}", c.object, c.what, Shown(c.from), Shown(c.to)));
     }
   }
   return lines;

@@ -21,8 +21,9 @@ struct Common {
 
 // The options every subcommand shares; `stage` adds the choice of stage.
 void AddCommon(CLI::App& sub, AuthorOptions& o, Common& c, bool stage, bool stageOptional) {
-  sub.add_option("--assets", c.assets, "Asset folder (default: assets beside the executable, "
-                                       "else the source tree's)")
+  sub.add_option("--assets", c.assets,
+                 "Asset folder (default: assets beside the executable, "
+                 "else the source tree's)")
       ->check(CLI::ExistingDirectory);
   sub.add_option("--data", c.data,
                  "Data folder holding setting.txt (default: $XDG_DATA_HOME/hole, else "
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
     int (AuthorCommands::*run)();
   };
   const Entry entries[] = {
-      {"write-setting", "Write the game manager's growth tuning to <data>/setting.txt", false, false,
-       &AuthorCommands::WriteSetting},
+      {"write-setting", "Write the game manager's growth tuning to <data>/setting.txt", false,
+       false, &AuthorCommands::WriteSetting},
       {"sort-z", "Put the stage's obstacles in course order (by Z)", true, false,
        &AuthorCommands::SortZ},
       {"auto-gravity", "Give every scored obstacle its level's gravity and scale", true, false,
