@@ -10,6 +10,9 @@ void Text::Visit(FieldVisitor& v) {
   v.Field("text", text);
   v.Field("fontSize", fontSize);
   v.Field("font", font);
+  v.Field("alignment", alignment);
+  v.Field("outlineColor", outlineColor);
+  v.Field("outlineWidth", outlineWidth);
 }
 
 HOLE_REGISTER_COMPONENT(Text)
