@@ -14,6 +14,7 @@
 #include "app/hole-author/StageLinter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/TextFileWriter.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -129,7 +130,7 @@ int AuthorCommands::OnStage(const Change& change) {
   bool written = false;
   try {
     written = doc->Save(options_.dryRun);
-  } catch (const eng::TemplateError& e) {
+  } catch (const eng::TextFileError& e) {
     return Fail(e.what(), result);
   }
   result["changes"] = diff.ToJson();

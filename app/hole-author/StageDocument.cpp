@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TextFileWriter.h"
 #include "game/GameManager.h"
 
 namespace fs = std::filesystem;

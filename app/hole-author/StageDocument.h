@@ -31,7 +31,7 @@ class StageDocument {
   // What the command changed so far.
   TemplateDiff Diff() const;
   // Writes the changed stage unless `dryRun`; true when the file was written.
-  // Throws eng::TemplateError when the write fails, leaving the old file whole.
+  // Throws eng::TextFileError when the write fails, leaving the old file whole.
   bool Save(bool dryRun) const;
 
  private:
