@@ -248,12 +248,13 @@ void StageBuilder::PlaceItem(const CourseSpec::Item& item, int level, float sect
     obstacle["movementPath"] = path;
   }
   if (item.slide) obstacle["triggerEndOffset"] = TemplateNode::Vec(Vec3(*item.slide, 0, 0));
+  if (item.drop > 0) obstacle["isFalling"] = true;
   for (const eng::Vec2& spot : Spots(item)) {
     if (std::abs(spot.x) > halfWidth - 0.4f)
       throw CourseError(source_ + ": " + where + ": x " + std::to_string(spot.x) +
                         " is off the level-" + Num(level) + " road (half width " +
                         std::to_string(halfWidth) + ")");
-    out.push_back({sectionZ + item.z + spot.y, spot.x, item.yaw, item.prefab, obstacle});
+    out.push_back({sectionZ + item.z + spot.y, spot.x, item.drop, item.yaw, item.prefab, obstacle});
   }
 }
 
@@ -277,7 +278,7 @@ TemplateNode StageBuilder::Obstacles() const {
   for (const Placed& p : placed) {
     TemplateNode n =
         TemplateNode::Instance(p.prefab + " " + Num(index++), PrefabSet::Path(p.prefab));
-    n.At({p.x, 0, p.z});
+    n.At({p.x, p.y, p.z});
     if (p.yaw != 0) n.Rotate({0, p.yaw, 0});
     if (!p.obstacle.empty()) n.Add("Obstacle", p.obstacle);
     container.Child(std::move(n));

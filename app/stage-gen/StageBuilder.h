@@ -31,6 +31,7 @@ class StageBuilder {
   struct Placed {
     float z;
     float x;
+    float y;
     float yaw;
     std::string prefab;
     // Fields of the instance's Obstacle that differ from its template.

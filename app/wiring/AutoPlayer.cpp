@@ -66,7 +66,9 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
     if (dz < -holeSize * 0.5f || dz > lookAhead) continue;
     if (o->ObstacleType() == ObstacleScoreType::BOMB) {
       bombs.push_back({p.x, dz});
-    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel) {
+    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel &&
+               !o->magnetEnable && !o->GetHoleTrigger()) {
+      // What the magnet already holds rides with the hole: the next one is the target.
       // Only the hole's own level scores, and only what the hole's edge can reach.
       if (std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) food.push_back({p.x, dz});
     }
