@@ -118,7 +118,7 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Start() {
-  std::srand(options_.seed);
+  scene_->random().Seed(options_.seed);
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
