@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -113,7 +116,7 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, "com.larkspur.hole",
+                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
                            !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
@@ -161,7 +164,15 @@ void GameSession::Shutdown() {
 }
 
 int RunGame(const AppOptions& o) {
-  if (!eng::log::Init(o.logLevel)) {
+  eng::AppPaths::SetAppFolder(product::kDataFolder);
+  // A chosen data folder keeps the log beside the progress, for a player to send along.
+  std::optional<std::filesystem::path> logFile;
+  if (o.dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.dataDir, ec);
+    logFile = *o.dataDir / product::kLogFile;
+  }
+  if (!eng::log::Init(o.logLevel, product::kName, logFile)) {
     std::cerr << "hole: unknown log level " << o.logLevel << "\n";
     return 2;
   }
