@@ -76,6 +76,21 @@ void GameManager::Visit(eng::FieldVisitor& v) {
   v.Field("holeSubLevelScaleFactor", holeSubLevelScaleFactor);
 }
 
+std::optional<eng::FieldProblem> GameManager::CheckLoadedFields() const {
+  const std::pair<const char*, const std::vector<float>*> lists[] = {
+      {"holeLevelScaleFactor", &holeLevelScaleFactor},
+      {"holeLevelSpeedFactor", &holeLevelSpeedFactor},
+      {"holeLevelMapFactor", &holeLevelMapFactor},
+      {"holeSubLevelScaleFactor", &holeSubLevelScaleFactor},
+  };
+  for (const auto& [name, list] : lists)
+    if (list->size() < kHoleLevelCount)
+      return eng::FieldProblem{name, "a list of " + std::to_string(kHoleLevelCount) +
+                                         " numbers, one for each hole level, got " +
+                                         std::to_string(list->size())};
+  return std::nullopt;
+}
+
 void GameManager::Awake() {
   Instance = this;
   scene().renderSettings().targetFrameRate = kFrameRate;

@@ -27,6 +27,10 @@ class GameManager : public eng::Component {
 
   const char* TypeName() const override { return "GameManager"; }
   void Visit(eng::FieldVisitor& v) override;
+  // Every per-level list needs an entry for each hole level: a shorter one would be read
+  // past its end at a level-up.
+  std::optional<eng::FieldProblem> CheckLoadedFields() const override;
+  static constexpr size_t kHoleLevelCount = 3;
   void Awake() override;
   void Start() override;
   void Update() override;
