@@ -306,20 +306,24 @@ TEST_F(HoleAuthorTest, LintReportsEveryProblemOfAStageInOneRun) {
     obstacles[0]["components"] = Json::array({{{"type", "Obstacle"}, {"gravitySclae", 2}}});
     obstacles[1]["components"] = Json::array({{{"type", "Wobbler"}}});
     stage["colour"] = "red";
+    (*Component(*Child(*Child(stage, "Check Point"), "Gate 1"), "StageCheckPoint"))
+        .erase("stoneAnimation");
     // Only the first few, all of level 0, stay: levels 1 and 2 have nothing to fill them.
     obstacles.erase(obstacles.begin() + 10, obstacles.end());
   });
   const RunResult r = Author("lint --stage 2");
   EXPECT_EQ(r.exitCode, 1);
-  for (const char* part : {"unknown key \"colour\"", "field \"gravitySclae\": no such field",
-                           "unknown component type \"Wobbler\"",
-                           "12 end point(s), the ending needs 13", "Point 0\": no \"Rank\" child",
-                           "level 1 has no safe obstacles", "level 2 has no safe obstacles"})
+  for (const char* part :
+       {"unknown key \"colour\"", "field \"gravitySclae\": no such field",
+        "unknown component type \"Wobbler\"", "endPoints has 12 end points, needs 13",
+        "(endPoints[0]) has no child \"Rank\"",
+        "Gate 1\": component StageCheckPoint, field \"stoneAnimation\"",
+        "level 1 has no safe obstacles", "level 2 has no safe obstacles"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
 
   const Json report = Json::parse(Author("lint --stage 2 --json").out);
   EXPECT_EQ(report["ok"], false);
-  EXPECT_GE(report["problems"].get<int>(), 7);
+  EXPECT_GE(report["problems"].get<int>(), 8);
 }
 
 // Every shipped stage and the game scene are what the game can play.
