@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "engine/core/Scene.h"
-#include "engine/input/TouchInput.h"
+#include "engine/input/InputQueue.h"
+#include "engine/input/OverlayHitTest.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -22,9 +23,47 @@ constexpr float kMaxDragPerFrame = 0.04f;
 // Sideways distance weighs more than distance ahead: turning costs time.
 constexpr float kLateralWeight = 1.6f;
 constexpr float kBombMargin = 0.8f;
+constexpr float kPixelSteps = 256;
 // Places across the lane tried when every way ahead meets a bomb.
 constexpr int kEscapeSteps = 16;
+// Where the finger goes down, as shares of the screen, tried in order: the road
+// below the hole first, away from the popups.
+constexpr eng::Vec2 kPressSpots[] = {
+    {0.5f, 0.2f}, {0.5f, 0.35f}, {0.3f, 0.12f}, {0.7f, 0.12f}, {0.5f, 0.05f}};
 }  // namespace
+
+void AutoPlayer::PressFinger() {
+  const eng::Vec2 screen{static_cast<float>(eng::Screen::width()),
+                         static_cast<float>(eng::Screen::height())};
+  finger_ = kPressSpots[0] * screen;
+  for (const eng::Vec2& spot : kPressSpots) {
+    if (eng::ControlAt(scene(), spot * screen).control) continue;
+    finger_ = spot * screen;
+    break;
+  }
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, finger_));
+  fingerDown_ = true;
+}
+
+void AutoPlayer::MoveFinger(float dx) {
+  const float width = static_cast<float>(eng::Screen::width());
+  // A finger stays on the glass: near the edge it lifts and starts again.
+  if (finger_.x + dx < 0 || finger_.x + dx > width) {
+    LiftFinger();
+    PressFinger();
+  }
+  finger_.x += dx;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerMove, finger_));
+}
+
+void AutoPlayer::LiftFinger() {
+  if (!fingerDown_) return;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, finger_));
+  fingerDown_ = false;
+}
 
 void AutoPlayer::CollectObstacles() {
   obstacles_.clear();
@@ -110,7 +149,6 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
 void AutoPlayer::Update() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
-  auto& touch = scene().System<eng::TouchInput>();
   if (gm->GetStageObject() != stage_.Get()) {
     stage_.Reset(gm->GetStageObject());
     CollectObstacles();
@@ -118,12 +156,12 @@ void AutoPlayer::Update() {
   const GameState state = gm->State();
   if (state == GameState::READY) {
     if (readySince_ < 0) readySince_ = time().time;
-    if (time().time - readySince_ >= startDelay) gm->StartStage();
+    if (!fingerDown_ && time().time - readySince_ >= startDelay) PressFinger();
     return;
   }
   readySince_ = -1;
   if (state != GameState::PLAY) {
-    if (touch.dragging()) touch.EndDrag();
+    LiftFinger();
     return;
   }
   Hole* hole = gm->GetHoleObject();
@@ -143,7 +181,10 @@ void AutoPlayer::Update() {
                          veer->DirectionA.x * veer->Multiplier;
   if (std::abs(perPixel) < 1e-6f) return;
   const float maxPx = kMaxDragPerFrame * static_cast<float>(width);
-  const float px = std::clamp(want / perPixel, -maxPx, maxPx);
-  if (!touch.dragging()) touch.BeginDrag();
-  touch.Drag(px);
+  // Whole steps of 1/256 pixel keep the finger's positions exact in a float, so the
+  // movement the window layer reads back between two positions is exactly px.
+  const float px =
+      std::round(std::clamp(want / perPixel, -maxPx, maxPx) * kPixelSteps) / kPixelSteps;
+  if (!fingerDown_) PressFinger();
+  MoveFinger(px);
 }

@@ -10,6 +10,7 @@ void Text::Visit(FieldVisitor& v) {
   v.Field("text", text);
   v.Field("fontSize", fontSize);
   v.Field("font", font);
+  v.Field("alignment", alignment);
 }
 
 HOLE_REGISTER_COMPONENT(Text)
