@@ -17,12 +17,16 @@ find_library(SDL2_MIXER_LIBRARY SDL2_mixer REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # Loopback servers of the tests and the local access-report collector.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# OpenGL 3.3 core through one loader; it also loads EGL for offscreen frames.
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 
 add_library(hole_deps INTERFACE)
 target_link_libraries(hole_deps INTERFACE
   Threads::Threads SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto
   spdlog::spdlog fmt::fmt nlohmann_json::nlohmann_json glm::glm
-  PkgConfig::BULLET PkgConfig::HTTPLIB SDL2::SDL2 ${SDL2_MIXER_LIBRARY})
+  PkgConfig::BULLET PkgConfig::HTTPLIB SDL2::SDL2 ${SDL2_MIXER_LIBRARY}
+  PkgConfig::EPOXY PkgConfig::EGL)
 # Third-party headers are system headers: their warnings are not ours to fix.
 target_include_directories(hole_deps SYSTEM INTERFACE /usr/include/tweeny /usr/include/stb)
 target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
@@ -30,7 +34,3 @@ target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EX
 # The overlay's texts: TrueType glyphs rasterised by SDL2_ttf.
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 target_link_libraries(hole_deps INTERFACE PkgConfig::SDL2TTF)
-if(NOT TARGET PkgConfig::EPOXY)
-  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-  target_link_libraries(hole_deps INTERFACE PkgConfig::EPOXY)
-endif()

@@ -2,19 +2,82 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/input/Haptics.h"
+#include "engine/render/Animator.h"
+#include "engine/tween/Tweens.h"
+#include "game/CameraControl.h"
 #include "game/GameManager.h"
+#include "game/SaveManager.h"
 #include "hole/Hole.h"
+#include "hole/HoleTrigger.h"
+#include "hole/VeerManualTranslate.h"
+#include "hud/GameCanvas.h"
+
+namespace {
+
+// Stone speeds relative to the hole's speed when the stone is hit.
+constexpr float kChaseFactor = 1.5f;
+constexpr float kCoverFactor = 3.0f;
+// Caught: within this many seconds of stone travel of the hole, or of the cover point.
+constexpr float kCatchReach = 0.1f;
+constexpr float kCoverReach = 0.05f;
+constexpr float kDeathBlend = 1.5f;
+constexpr float kRankStepTime = 0.2f;
+
+// Where the chest lands: this far past the camera's near plane, and this far below
+// its centre line, scaled up to fill the lower screen.
+constexpr float kChestDistance = 400;
+constexpr float kChestDrop = 70;
+constexpr float kChestBelowRoad = -400;
+constexpr float kChestJumpPower = 350;
+constexpr float kChestScale = 35;
+constexpr float kBreathScale = 1.05f;
+
+bool HapticsOn() {
+  return SaveManager::Instance && SaveManager::Instance->GetHaptics();
+}
+
+void Pulse(eng::HapticPattern pattern) {
+  if (HapticsOn()) eng::Haptics::Get().Play(pattern);
+}
+
+eng::Vec3 Flat(const eng::Vec3& v) {
+  return {v.x, 0, v.z};
+}
+
+// A step of `length` toward `to`; none when already there.
+eng::Vec3 StepToward(const eng::Vec3& from, const eng::Vec3& to, float length) {
+  const eng::Vec3 d = to - from;
+  const float n = glm::length(d);
+  return n > 0 ? d / n * length : eng::Vec3{0, 0, 0};
+}
+
+}  // namespace
 
 void StageCheckPoint::Visit(eng::FieldVisitor& v) {
   v.Field("checkType", checkType);
   v.Field("passLevel", passLevel);
   v.Field("offsetZ", offsetZ);
+  v.Field("stoneAnimation", stoneAnimation);
   v.Field("stoneObject", stoneObject);
   v.Field("endPoints", endPoints);
   v.Field("endParticles", endParticles);
   v.Field("endObjects", endObjects);
+}
+
+int StageCheckPoint::TierOfEndScore(int endScore) {
+  const int passEnd = endScore + 1;
+  return passEnd >= 8 ? 2 : passEnd >= 5 ? 1 : 0;
 }
 
 void StageCheckPoint::Start() {
@@ -40,20 +103,222 @@ eng::Vec3 StageCheckPoint::GetEndPoint() const {
 eng::Sequence StageCheckPoint::UpdateSequence() {
   GameManager* gm = GameManager::Instance;
   if (!gm) co_return;
-  eng::Ref<Hole> hole(gm->GetHoleObject());
-  const float lineZ = transform().position().z;
-  for (;;) {
-    co_await eng::NextFrame{};
-    Hole* h = hole.Get();
-    if (!h || h->transform().position().z < lineZ) continue;
-    if (checkType == CheckType::END) {
-      gm->EndStage();
-      continue;
+  eng::Ref<Hole> holeObject(gm->GetHoleObject());
+  int phase = 0;
+  int passEnd = 0;
+  float stoneSize = 0;
+  float stoneMoveSpeed = 0;
+  for (;; co_await eng::NextFrame{}) {
+    Hole* hole = holeObject.Get();
+    if (!hole) continue;
+    const float lineZ = transform().position().z;
+    const float holeZ = hole->transform().position().z;
+
+    if (holeZ >= lineZ + offsetZ && checkType == CheckType::PASS && phase == 0) {
+      if (eng::Animator* a = stoneAnimation.Get()) a->SetTrigger("Stone");
+      phase = 1;
     }
-    if (stoneObject && gm->GetHoleLevel() < passLevel && gm->State() == GameState::PLAY)
-      gm->DeathStage();
-    co_return;
+
+    if (holeZ >= lineZ) {
+      if (checkType == CheckType::PASS) {
+        eng::GameObject* stone = stoneObject.Get();
+        VeerManualTranslate* veer = hole->GetVeerTouch();
+        if (!stone) co_return;
+        if (gm->GetHoleLevel() >= passLevel) {
+          if (veer) veer->SetDeath(false);
+          co_return;
+        }
+        // A gate whose stone has no animator still chases with the stone itself.
+        eng::Animator* anim = stoneAnimation.Get();
+        eng::Transform& chaser = anim ? anim->transform() : stone->transform();
+        const float dt = time().deltaTime;
+        if (phase == 1) {
+          if (anim) anim->SetTrigger("Hit");
+          phase = 2;
+          stoneSize = stone->transform().lossyScale().x;
+          stoneMoveSpeed = gm->GetHoleSpeed();
+          CameraControl* cam = gm->GetCameraControl();
+          if (cam && passLevel == 1)
+            cam->ActionCamChange(CameraType::LEVEL1_DEATH, kDeathBlend,
+                                 eng::CameraBlend::Style::Linear);
+          else if (cam && passLevel == 2)
+            cam->ActionCamChange(CameraType::LEVEL2_DEATH, kDeathBlend,
+                                 eng::CameraBlend::Style::Linear);
+        }
+        if (phase == 2) {
+          const eng::Vec3 s = stone->transform().position();
+          const eng::Vec3 h = hole->transform().position();
+          chaser.SetPosition(chaser.position() +
+                             StepToward(Flat(s), Flat(h), stoneMoveSpeed * kChaseFactor * dt));
+          if (glm::distance(Flat(s), Flat(h)) <= stoneMoveSpeed * kCatchReach || h.z >= s.z) {
+            phase = 3;
+            if (anim) anim->SetEnabled(false);
+            if (veer) veer->SetDeath(true);
+          }
+        }
+        if (phase == 3) {
+          const eng::Vec3 h = hole->transform().position();
+          const eng::Vec3 p{h.x, h.y + stoneSize * 0.5f, h.z};
+          eng::Transform& st = stone->transform();
+          const eng::Vec3 moved =
+              st.position() + StepToward(st.position(), p, stoneMoveSpeed * kCoverFactor * dt);
+          st.SetPosition(moved);
+          if (glm::distance(moved, p) <= stoneMoveSpeed * kCoverReach) {
+            st.SetPosition(p);
+            gm->DeathStage();
+            co_return;
+          }
+        }
+      } else {
+        gm->EndStage();
+      }
+    }
+
+    const GameState state = gm->State();
+    if ((state == GameState::END || state == GameState::END_SCENE) &&
+        passEnd < static_cast<int>(endPoints.size())) {
+      const size_t i = static_cast<size_t>(passEnd);
+      eng::GameObject* point = endPoints[i].Get();
+      if (point && holeZ >= point->transform().position().z) {
+        eng::GameObject* effect = i < endParticles.size() ? endParticles[i].Get() : nullptr;
+        if (effect && !effect->activeSelf()) {
+          effect->SetActive(true);
+          Pulse(eng::HapticPattern::MediumImpact);
+        }
+        GameCanvas* canvas = gm->GetGameCanvas();
+        if (canvas) canvas->AddRankSprite(passEnd, point->Find("Rank"), kRankStepTime);
+        ++passEnd;
+        if (passEnd > gm->GetHoleEndScore() || passEnd >= static_cast<int>(endPoints.size())) {
+          if (canvas) canvas->EndRankSprite(kRankStepTime);
+          Ending(TierOfEndScore(passEnd - 1));
+          co_return;
+        }
+      }
+    }
   }
+}
+
+void StageCheckPoint::Ending(int score) {
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  score = std::clamp(score, 0, 2);
+  if (eng::GameObject* old = chestObject.Get()) scene().DestroyImmediate(old);
+  chestObject.Reset();
+  GameCanvas* canvas = gm->GetGameCanvas();
+  if (canvas) canvas->StartEnding();
+
+  Hole* hole = gm->GetHoleObject();
+  eng::Ref<Hole> holeRef(hole);
+  CameraControl* cam = gm->GetCameraControl();
+  eng::Ref<CameraControl> camRef(cam);
+  const eng::VirtualCamera* view = cam ? cam->GetCurrentVirtualCamera() : nullptr;
+  // Without a live view the chest still lands ahead of the hole, looking down the course.
+  const eng::Vec3 holePos = hole ? hole->transform().position() : transform().position();
+  const eng::Vec3 camPos = view ? view->transform().position() : holePos + eng::Vec3{0, 20, -30};
+  const eng::Vec3 camForward = view ? view->transform().forward() : eng::kForward;
+  const eng::Vec3 camUp = view ? view->transform().up() : eng::kUp;
+  const eng::Vec3 camEuler = view ? view->transform().eulerAngles() : eng::Vec3{0, 0, 0};
+  const float camNear = view ? view->lens.nearClipPlane : 0.3f;
+
+  if (hole) {
+    eng::Transform& ht = hole->transform();
+    const eng::Vec3 s = ht.localScale();
+    eng::TweenSequence seq = eng::NewTweenSequence();
+    seq.SetLink(gameObject()).AppendInterval(0.6f);
+    if (score >= 1) {
+      seq.Append(eng::DOScale(ht, s * 0.3f, 0.5f).SetEase(eng::Ease::InOutBack))
+          .Append(eng::DOScale(ht, s, 0.2f).SetEase(eng::Ease::OutBounce))
+          .InsertCallback(1.3f, [holeRef] {
+            if (holeRef)
+              if (HoleTrigger* trigger = holeRef->GetHoleTrigger())
+                trigger->CreateEffect(kChestCreateEffect);
+          });
+    } else {
+      seq.Append(eng::DOScale(ht, s * 1.3f, 0.2f).SetEase(eng::Ease::OutBack))
+          .Append(eng::DOScale(ht, s, 0.2f).SetEase(eng::Ease::InCubic));
+    }
+  }
+
+  if (score >= 1 && cam) {
+    eng::TweenSequence seq = eng::NewTweenSequence();
+    seq.SetLink(gameObject())
+        .AppendInterval(0.6f)
+        .AppendCallback([camRef] {
+          if (camRef)
+            camRef->ActionCamChange(CameraType::CHEST, 0.3f, eng::CameraBlend::Style::EaseOut);
+        })
+        .AppendInterval(0.4f)
+        .AppendCallback([camRef] {
+          if (camRef)
+            camRef->ActionCamChange(CameraType::END, 0.2f, eng::CameraBlend::Style::EaseOut);
+        });
+  }
+
+  const std::string path = ChestPath(score);
+  eng::GameObject* chest = nullptr;
+  if (auto tmpl = eng::Resources::Load<eng::Template>(path)) {
+    eng::GameObject* stage = gm->GetStageObject();
+    chest = eng::Instantiate(scene(), *tmpl, stage ? &stage->transform() : nullptr);
+    chest->transform().SetPosition({0, 0, 0});
+    chestObject.Reset(chest);
+  } else {
+    // The stage was checked for its chests when it loaded; should one vanish
+    // since, the player still gets the clear screen and the gems.
+    spdlog::error("ending: chest \"{}\" is missing: {}", path, eng::Resources::LastError());
+  }
+  if (canvas) canvas->ShowEndBanner();
+
+  eng::Ref<GameCanvas> canvasRef(canvas);
+  eng::Ref<eng::GameObject> chestRef(chest);
+  const float wait = score > 0 ? 1.3f : 0.8f;
+  // State first: the clear screen is up when the gems start to fly.
+  auto landed = [gm, canvasRef, chestRef, holeRef, score] {
+    gm->SetState(GameState::END_SCENE);
+    eng::GameObject* c = chestRef.Get();
+    eng::GameObject* up = c ? c->Find("Up") : nullptr;
+    const eng::Vec3 from = up        ? up->transform().position()
+                           : holeRef ? holeRef->transform().position()
+                                     : eng::Vec3{0, 0, 0};
+    if (canvasRef) canvasRef->CreateClearGem(from);
+    if (c) {
+      if (eng::GameObject* fx = c->Find("Effect")) fx->SetActive(true);
+      if (score == 2)
+        if (eng::GameObject* fx = c->Find("Special Effect")) fx->SetActive(true);
+    }
+    Pulse(eng::HapticPattern::Failure);
+  };
+
+  eng::TweenSequence seq = eng::NewTweenSequence();
+  seq.SetLink(gameObject());
+  if (!chest) {
+    seq.AppendInterval(wait + 1.0f).AppendCallback(landed);
+    return;
+  }
+  eng::Transform& ct = chest->transform();
+  const eng::Vec3 target = camPos + camForward * (camNear + kChestDistance) - camUp * kChestDrop;
+  seq.AppendInterval(wait)
+      .Append(eng::DOMove(ct, {0, kChestBelowRoad, holePos.z}, 0))
+      .AppendCallback([] { Pulse(eng::HapticPattern::LightImpact); })
+      .Append(eng::DOJump(ct, target, kChestJumpPower, 1, 1.0f).SetEase(eng::Ease::OutCirc))
+      .Join(eng::DOScale(ct, kChestScale, 0.3f).SetEase(eng::Ease::OutQuint))
+      .Join(eng::DOLocalRotate(ct, camEuler + eng::Vec3{-90, 540, 0}, 0.75f,
+                               eng::RotateMode::FastBeyond360)
+                .SetEase(eng::Ease::OutBack))
+      .AppendCallback(landed);
+  if (eng::GameObject* up = chest->Find("Up")) {
+    seq.Append(eng::DOLocalRotate(ct, {-15, 210, -10}, 0.75f).SetEase(eng::Ease::OutElastic))
+        .Join(eng::DOLocalRotate(up->transform(), {-120, 0, 0}, 0.75f)
+                  .SetEase(eng::Ease::OutElastic));
+  } else {
+    seq.Append(eng::DOLocalRotate(ct, {-15, 210, -10}, 0.75f).SetEase(eng::Ease::OutElastic));
+  }
+  seq.AppendCallback([chestRef] {
+    if (!chestRef) return;
+    eng::Transform& t = chestRef->transform();
+    eng::DOScale(t, t.localScale() * kBreathScale, 0.75f)
+        .SetEase(eng::Ease::OutCirc)
+        .SetLoops(-1, eng::LoopType::Yoyo);
+  });
 }
 
 HOLE_REGISTER_COMPONENT(StageCheckPoint)

@@ -1,18 +1,31 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 class Hole;
+namespace eng {
+class Animator;
+}
 
-// A line across the course: a level gate (PASS) or the stage's end point (END).
-// The stone chase of a gate and the ending's rank walk are added by the course
-// work; this form ends the run when the hole crosses the END line and stops a
-// hole that is too small at a gate.
+// A line across the course: a level gate (PASS) or the stage's end (END).
+// A gate lets a hole of its pass level or more through; a smaller one is chased
+// and covered by the gate's stone and the run is lost. At the END line the run is
+// won: the check point then lights each rank mark the gliding hole reaches, hands
+// it to the overlay's rank row and, on the last one, plays the ending.
 class StageCheckPoint : public eng::Component {
  public:
   enum class CheckType : int32_t { PASS = 0, END = 1 };
+
+  // A stage's END check point must cover every end score, 0 to 12.
+  static constexpr int kEndPointCount = 13;
+  static constexpr const char* kChestCreateEffect = "Particles/Chest Create";
+  static std::string ChestPath(int tier) { return "Prefabs/Chest" + std::to_string(tier); }
+  // The rank tier of an end score: 0 for 0 to 3, 1 for 4 to 6, 2 for 7 to 12.
+  static int TierOfEndScore(int endScore);
 
   const char* TypeName() const override { return "StageCheckPoint"; }
   void Visit(eng::FieldVisitor& v) override;
@@ -22,12 +35,18 @@ class StageCheckPoint : public eng::Component {
   CheckType GetCheckType() const { return checkType; }
   int GetPassLevel() const { return passLevel; }
   const std::vector<eng::Ref<eng::GameObject>>& GetEndPoints() const { return endPoints; }
-  // (0, 0, z) of the end point matching the hole's end score.
+  // (0, 0, z) of the end point matching the hole's end score: the hole stops on
+  // it centred across the course.
   eng::Vec3 GetEndPoint() const;
+  // The staged reward for a rank tier (0, 1 or 2): the hole reacts, a chest of
+  // the tier jumps up in front of the camera and opens, the state becomes
+  // END_SCENE and the gems are released. Returns at once; the rest is tweened.
+  void Ending(int score);
 
   CheckType checkType = CheckType::PASS;
   int passLevel = 0;
   float offsetZ = 0;
+  eng::Ref<eng::Animator> stoneAnimation;
   eng::Ref<eng::GameObject> stoneObject;
   std::vector<eng::Ref<eng::GameObject>> endPoints;
   std::vector<eng::Ref<eng::GameObject>> endParticles;

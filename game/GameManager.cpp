@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "engine/core/TextFileWriter.h"
 #include "engine/input/Haptics.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/render/Material.h"
@@ -184,7 +185,7 @@ bool GameManager::WriteSetting() const {
   const std::string file = eng::AppPaths::PersistentDataPath() + "/setting.txt";
   try {
     eng::WriteTextFile(file, SettingText());
-  } catch (const eng::TemplateError& e) {
+  } catch (const eng::TextFileError& e) {
     spdlog::error("WriteSetting: {}", e.what());
     return false;
   }

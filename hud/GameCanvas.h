@@ -1,14 +1,44 @@
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "engine/tween/TweenRandom.h"
+
+namespace eng {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+class TweenSequence;
+}  // namespace eng
 
 // The game's one screen overlay: state popups, stage numbers, the level gauge and
 // badge, the progress bar, the hole marker, the gem counter and the death message
 // during play; the rank row, the tier banner and the gem reward at the end.
+// It only listens to the game manager and the save data; nothing waits for it.
 class GameCanvas : public eng::Component {
  public:
+  static constexpr const char* kRankImagePath = "Prefabs/UI/Rank Image";
+  static constexpr const char* kChestGemPath = "Prefabs/UI/Chest Gem";
+  static constexpr int kMaxShownGems = 99999;
+
   const char* TypeName() const override { return "GameCanvas"; }
+  void Visit(eng::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void OnChangeState();
+  void OnChangeHoleLevel();
+  void OnChangeHoleSubLevel();
+  void OnChangeGem();
+  void InitLevelStage();
+  void LinkSite(const std::string& url);
 
   // End-of-stage presentation, driven by the check points and the ending.
   void ClearRankSprite();
@@ -17,4 +47,74 @@ class GameCanvas : public eng::Component {
   void StartEnding();
   void ShowEndBanner();
   void CreateClearGem(eng::Vec3 worldPos);
+
+  // The distance of a row slot from the row's centre, from the widths of the
+  // tier's signs start..end (see the slot table in EndSpriteMove).
+  static float CalcPos(const std::vector<float>& widths, int start, int end, bool right,
+                       bool startHalf, bool endHalf);
+  // 0 for values 0..3, 1 for 4..6, 2 above.
+  static int RankTier(int value);
+
+  eng::Ref<eng::GameObject> levelObject;
+  eng::Ref<eng::GameObject> levelHoleTarget;
+  eng::Ref<eng::Text> levelCurrentText;
+  eng::Ref<eng::Text> levelNextText;
+  eng::Ref<eng::Image> levelNextImage;
+  std::vector<std::string> levelNextSprite;
+  eng::Ref<eng::Image> levelProgressImage;
+  std::vector<float> levelProgressEndZ{0, 0, 0};
+  eng::Ref<eng::GameObject> levelGauge2;
+  std::vector<eng::Ref<eng::Image>> levelGauge2Image;
+  eng::Ref<eng::GameObject> levelGauge3;
+  std::vector<eng::Ref<eng::Image>> levelGauge3Image;
+  std::vector<eng::Ref<eng::GameObject>> levelPointSprite;
+  eng::Ref<eng::GameObject> levelUpRoot;
+  eng::Ref<eng::GameObject> levelUpSprite;
+  eng::Ref<eng::GameObject> levelUpBackSprite;
+  std::vector<eng::Ref<eng::Image>> levelGaugeImage;
+  eng::Ref<eng::GameObject> readyGuideHand;
+  eng::Ref<eng::Text> deathValueText;
+  eng::Ref<eng::Image> deathImage;
+  eng::Ref<eng::Button> againButton;
+  eng::Ref<eng::GameObject> rankSpriteRoot;
+  eng::Ref<eng::GameObject> endHighlight;
+  eng::Ref<eng::Image> rankBackImage;
+  std::vector<std::string> rankBackSprite;
+  std::vector<std::string> rankFailSprite;
+  eng::Ref<eng::Button> clearButton;
+  std::map<int, std::vector<eng::Ref<eng::RectTransform>>> rankSprite;
+  eng::Ref<eng::GameObject> gemIcon;
+  eng::Ref<eng::Text> gemText;
+  eng::Ref<eng::GameObject> readyPopup;
+  eng::Ref<eng::GameObject> deathPopup;
+  eng::Ref<eng::GameObject> clearPopup;
+  eng::Ref<eng::GameObject> endPopup;
+  eng::Ref<eng::GameObject> gemPopup;
+
+ private:
+  void Subscribe();
+  void StartIdleAnimations();
+  eng::Sequence HoleFollowSequence();
+  eng::Sequence LevelProgressSequence();
+  eng::Sequence FailRankSequence();
+  eng::Sequence ClearButtonSequence();
+  void LevelProgressStep();
+  void HoleFollowStep();
+  void Disappear(int level, float time);
+  void EndSpriteMove(int level, float time);
+  void Wave(int level, float time, float at, eng::TweenSequence& seq);
+  eng::GameObject* MakeFailSign(int value);
+  float LastObstacleZ(int level) const;
+  void PlaceMarker(size_t marker, size_t leftCell);
+  void MoveBadgeOver(size_t marker);
+  void PulseCell(size_t cell, int k);
+  eng::Vec2 ScreenPoint(const eng::Vec3& worldPos) const;
+
+  std::vector<eng::Subscription> subscriptions_;
+  bool subscribedToGame_ = false;
+  bool subscribedToSave_ = false;
+  eng::SequenceHandle failRank_;
+  // The gem burst's scatter; seeded once so a run repeats, and its own so it never
+  // shifts another consumer's draws.
+  eng::TweenRandom random_{0x47656d73};
 };

@@ -117,7 +117,10 @@ std::optional<Json> ReadObject(const fs::path& file, PublisherSettings& s) {
 
 // Applies one file's keys over the current values.
 void Apply(const fs::path& file, const Json& root, PublisherSettings& s) {
-  for (const auto& [name, value] : root.items()) {
+  // Named copies, not structured bindings: clang before 16 cannot capture those in lambdas.
+  for (const auto& item : root.items()) {
+    const std::string& name = item.key();
+    const Json& value = item.value();
     const auto* key = std::find_if(std::begin(kKeys), std::end(kKeys),
                                    [&](const Key& k) { return k.name == name; });
     if (key == std::end(kKeys)) {

@@ -55,8 +55,8 @@ class Reader {
   CourseSpec::Item ItemOf(const Json& j, const std::string& where) const {
     if (!j.is_object()) Fail(where, "a record");
     OnlyKeys(j, where,
-             {"prefab", "z", "x", "grid", "step", "turn", "path", "slide", "divider", "trail",
-              "every", "note"});
+             {"prefab", "z", "x", "grid", "step", "turn", "path", "slide", "drop", "divider",
+              "trail", "every", "note"});
     CourseSpec::Item item;
     if (!j.contains("z")) Fail(where + ".z", "the distance from the section's start");
     item.z = Number(j["z"], where + ".z");
@@ -81,6 +81,10 @@ class Reader {
     }
     if (j.contains("turn")) item.yaw = Number(j["turn"], where + ".turn");
     if (j.contains("slide")) item.slide = Number(j["slide"], where + ".slide");
+    if (j.contains("drop")) {
+      item.drop = Number(j["drop"], where + ".drop");
+      if (item.drop <= 0 || item.drop > 30) Fail(where + ".drop", "a height from above 0 to 30");
+    }
     if (j.contains("trail")) {
       const Json& t = j["trail"];
       if (!t.is_array() || t.size() < 2) Fail(where + ".trail", "at least two [x, z] points");

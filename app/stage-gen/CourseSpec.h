@@ -42,6 +42,9 @@ struct CourseSpec {
     // A walker's waypoints: x, z offsets, seconds to get there, pause before.
     std::vector<eng::Vec4> path;
     std::optional<float> slide;
+    // Height above the road the copies start at: they hang there until their level
+    // wakes them, then drop onto the road.
+    float drop = 0;
     float divider = 0;
     // A line of copies along these (x, z) points, one every `every` along the line;
     // each copy is a row of `columns` side by side.

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "app/stage-gen/EffectSet.h"
+#include "app/stage-gen/EndSection.h"
+#include "app/stage-gen/GateSet.h"
 #include "app/stage-gen/MaterialSet.h"
 #include "app/stage-gen/PrefabSet.h"
 
@@ -19,8 +21,6 @@ constexpr float kWidening[] = {1.0f, 1.4f, 1.7f};
 constexpr float kCourseStart = 8;
 constexpr float kEndRunUp = 6;
 constexpr float kGroundBehind = 15;
-constexpr float kFirstEndPoint = 10;
-constexpr float kEndPointStep = 5;
 constexpr float kEndFloorLength = 100;
 constexpr float kEndFloorWidth = 2 * StageBuilder::kGroundWidth;
 constexpr float kEdgeWidth = 80;
@@ -28,10 +28,6 @@ constexpr float kEdgeWidth = 80;
 constexpr int kHoleOutlinePoints = 32;
 constexpr float kCutOutHalfExtent = 8;
 constexpr float kHillSpacing = 28;
-constexpr float kGateOffsetZ = -12;
-// Each end point's rank tier, as the ending reads it: 0 to 3, 4 to 6, 7 to 12.
-constexpr int kMidTierFrom = 4;
-constexpr int kHighTierFrom = 7;
 
 std::string Num(int i) {
   return std::to_string(i);
@@ -252,12 +248,13 @@ void StageBuilder::PlaceItem(const CourseSpec::Item& item, int level, float sect
     obstacle["movementPath"] = path;
   }
   if (item.slide) obstacle["triggerEndOffset"] = TemplateNode::Vec(Vec3(*item.slide, 0, 0));
+  if (item.drop > 0) obstacle["isFalling"] = true;
   for (const eng::Vec2& spot : Spots(item)) {
     if (std::abs(spot.x) > halfWidth - 0.4f)
       throw CourseError(source_ + ": " + where + ": x " + std::to_string(spot.x) +
                         " is off the level-" + Num(level) + " road (half width " +
                         std::to_string(halfWidth) + ")");
-    out.push_back({sectionZ + item.z + spot.y, spot.x, item.yaw, item.prefab, obstacle});
+    out.push_back({sectionZ + item.z + spot.y, spot.x, item.drop, item.yaw, item.prefab, obstacle});
   }
 }
 
@@ -281,7 +278,7 @@ TemplateNode StageBuilder::Obstacles() const {
   for (const Placed& p : placed) {
     TemplateNode n =
         TemplateNode::Instance(p.prefab + " " + Num(index++), PrefabSet::Path(p.prefab));
-    n.At({p.x, 0, p.z});
+    n.At({p.x, p.y, p.z});
     if (p.yaw != 0) n.Rotate({0, p.yaw, 0});
     if (!p.obstacle.empty()) n.Add("Obstacle", p.obstacle);
     container.Child(std::move(n));
@@ -318,100 +315,10 @@ TemplateNode StageBuilder::CheckPoints() const {
   return checks;
 }
 
-// A line across the road that lets only a hole of passLevel or more through; the
-// stone waits beside the road for a hole that comes too small.
 TemplateNode StageBuilder::Gate(int index, float z, int passLevel) const {
-  const std::string name = "Gate " + Num(index);
-  const float half = HalfWidth(2) + 1.5f;
-  TemplateNode g(name);
-  g.At({0, 0, z}).Add("StageCheckPoint", {{"checkType", 0},
-                                          {"passLevel", passLevel},
-                                          {"offsetZ", kGateOffsetZ},
-                                          {"stoneObject", "Check Point/" + name + "/Stone"}});
-  g.Child(Shape("Line", "Cube", M::kMarker, {0, 0.012f, 0}, {2 * half, 0.02f, 0.6f}))
-      .Child(Shape("Pillar L", "Cylinder", M::kMarker, {-half, 2.5f, 0}, {0.6f, 2.5f, 0.6f}))
-      .Child(Shape("Pillar R", "Cylinder", M::kMarker, {half, 2.5f, 0}, {0.6f, 2.5f, 0.6f}))
-      .Child(Shape("Banner", "Cube", passLevel == 1 ? M::kRankMid : M::kRankHigh, {0, 4.6f, 0},
-                   {2 * half, 0.9f, 0.25f}))
-      .Child(Shape("Stone", "Sphere", M::kStone, {half + 3, 2, 3}, {4, 4, 4}));
-  return g;
+  return GateSet::Gate(index, z, passLevel, HalfWidth(2));
 }
 
 TemplateNode StageBuilder::End() const {
-  TemplateNode points("Points");
-  TemplateNode particles("Particles");
-  eng::Json endPoints = eng::Json::array();
-  eng::Json endParticles = eng::Json::array();
-  for (int i = 0; i < kEndPointCount; ++i) {
-    const float z = kFirstEndPoint + kEndPointStep * static_cast<float>(i);
-    const char* tier = i >= kHighTierFrom  ? M::kRankHigh
-                       : i >= kMidTierFrom ? M::kRankMid
-                                           : M::kRankLow;
-    TemplateNode size("Size");
-    size.Add("Text", {{"fontSize", 48}});
-    TemplateNode canvas("Canvas");
-    canvas.At({0, 0.05f, 0})
-        .Rotate({90, 0, 0})
-        .Add("Canvas", {{"renderMode", 2}})
-        .Child(std::move(size));
-    TemplateNode point("Point " + Num(i));
-    point.At({0, 0, z})
-        .Child(Shape("Rank", "Cube", tier, {0, 0.015f, 0},
-                     {kEndFloorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
-        .Child(std::move(canvas));
-    points.Child(std::move(point));
-    endPoints.push_back("Check Point/End/Points/Point " + Num(i));
-    TemplateNode confetti = TemplateNode::Instance("Confetti " + Num(i), EffectSet::kConfetti);
-    confetti.At({Wobble(i, 4), 3, z}).Inactive();
-    particles.Child(std::move(confetti));
-    endParticles.push_back("Check Point/End/Particles/Confetti " + Num(i));
-  }
-  TemplateNode floor("Floor");
-  floor.Layer(PrefabSet::kGroundLayer)
-      .At({0, 0, kEndFloorLength / 2 - 2})
-      .Scale({kEndFloorWidth / 10, 1, kEndFloorLength / 10})
-      .Add("MeshRenderer", {{"material", M::kFloor}, {"mesh", "Plane"}})
-      .Add("BoxCollider", Box({10, 1, 10}, {0, -0.5f, 0}, false));
-  TemplateNode model("Model");
-  model.Child(std::move(floor))
-      .Child(Shape("Finish Line", "Cube", M::kMarker, {0, 0.012f, 0}, {kEndFloorWidth, 0.02f, 1}));
-
-  const float decorZ = kFirstEndPoint + kEndPointStep * (kEndPointCount - 1) + 16;
-  TemplateNode animal("Animal");
-  animal.At({0, 0, decorZ})
-      .Child(Shape("Body", "Sphere", M::kFur, {0, 3, 0}, {5, 4, 7}))
-      .Child(Shape("Head", "Sphere", M::kFur, {0, 5.5f, 3.5f}, {3, 3, 3}))
-      .Child(Shape("Ear L", "Cone", M::kPaint, {-1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}))
-      .Child(Shape("Ear R", "Cone", M::kPaint, {1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}));
-  TemplateNode airplane("Airplane");
-  airplane.At({0, 0, decorZ})
-      .Child(
-          Shape("Fuselage", "Capsule", M::kMarker, {0, 3, 0}, {2.4f, 4, 2.4f}).Rotate({90, 0, 0}))
-      .Child(Shape("Wings", "Cube", M::kPaint, {0, 3, 0.5f}, {14, 0.3f, 2.4f}))
-      .Child(Shape("Tail", "Cube", M::kPaint, {0, 4.6f, -3.4f}, {0.3f, 2.4f, 1.4f}));
-  TemplateNode vehicle("Vehicle");
-  vehicle.At({0, 0, decorZ})
-      .Child(Shape("Body", "Cube", M::kPaint, {0, 2.2f, 0}, {5, 2.6f, 8}))
-      .Child(Shape("Cabin", "Cube", M::kGlass, {0, 4, 2}, {4.4f, 1.6f, 3}));
-  for (float x : {-2.4f, 2.4f})
-    for (float wz : {-2.6f, 2.6f})
-      vehicle.Child(Shape(std::string("Wheel ") + (x < 0 ? "L" : "R") + (wz < 0 ? "B" : "F"),
-                          "Cylinder", M::kRubber, {x, 0.9f, wz}, {1.8f, 0.3f, 1.8f})
-                        .Rotate({0, 0, 90}));
-  TemplateNode decor("Decor");
-  decor.Child(std::move(animal)).Child(std::move(airplane)).Child(std::move(vehicle));
-
-  TemplateNode end("End");
-  end.At({0, 0, EndLineZ()})
-      .Add("StageCheckPoint", {{"checkType", 1},
-                               {"endPoints", endPoints},
-                               {"endParticles", endParticles},
-                               {"endObjects",
-                                {"Check Point/End/Decor/Animal", "Check Point/End/Decor/Airplane",
-                                 "Check Point/End/Decor/Vehicle"}}});
-  end.Child(std::move(model))
-      .Child(std::move(points))
-      .Child(std::move(particles))
-      .Child(std::move(decor));
-  return end;
+  return EndSection::Build(EndLineZ(), kEndFloorWidth, kEndFloorLength);
 }

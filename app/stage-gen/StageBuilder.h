@@ -21,7 +21,6 @@ class StageBuilder {
  public:
   // The road is this wide before the hole levels up; each level widens it by half.
   static constexpr float kGroundWidth = 10;
-  static constexpr int kEndPointCount = 13;
 
   explicit StageBuilder(const CourseSpec& course, std::string source);
 
@@ -32,6 +31,7 @@ class StageBuilder {
   struct Placed {
     float z;
     float x;
+    float y;
     float yaw;
     std::string prefab;
     // Fields of the instance's Obstacle that differ from its template.

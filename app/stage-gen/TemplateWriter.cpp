@@ -5,6 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TextFileWriter.h"
 #include "engine/render/Material.h"
 #include "obstacles/ObstaclePartitionMatch.h"
 

@@ -9,8 +9,10 @@
 #include <iostream>
 
 #include "app/stage-gen/AssetCatalog.h"
+#include "app/stage-gen/ChestSet.h"
 #include "app/stage-gen/CourseSpec.h"
 #include "app/stage-gen/EffectSet.h"
+#include "app/stage-gen/GateSet.h"
 #include "app/stage-gen/MaterialSet.h"
 #include "app/stage-gen/PrefabSet.h"
 #include "app/stage-gen/StageBuilder.h"
@@ -35,6 +37,8 @@ AssetCatalog Catalog(const fs::path& courses) {
   MaterialSet::Build(catalog);
   EffectSet::Build(catalog);
   PrefabSet::Build(catalog);
+  GateSet::Build(catalog);
+  ChestSet::Build(catalog);
   for (const fs::path& file : CourseFiles(courses)) {
     const CourseSpec course = CourseSpec::Load(file);
     catalog.AddTemplate("Stages/" + std::to_string(course.stage),

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/InputQueue.h"
 #include "engine/input/OverlayHitTest.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -23,6 +24,7 @@ constexpr float kMaxDragPerFrame = 0.04f;
 // Sideways distance weighs more than distance ahead: turning costs time.
 constexpr float kLateralWeight = 1.6f;
 constexpr float kBombMargin = 0.8f;
+// Drags are whole 1/256ths of a pixel (see Update).
 constexpr float kPixelSteps = 256;
 // Places across the lane tried when every way ahead meets a bomb.
 constexpr int kEscapeSteps = 16;
@@ -30,14 +32,25 @@ constexpr int kEscapeSteps = 16;
 // below the hole first, away from the popups.
 constexpr eng::Vec2 kPressSpots[] = {
     {0.5f, 0.2f}, {0.5f, 0.35f}, {0.3f, 0.12f}, {0.7f, 0.12f}, {0.5f, 0.05f}};
+
+// Whether a tap there starts a ready stage: on the road, or on the control bound to
+// the start (the ready popup may cover the screen with one).
+bool TapStartsTheRun(const eng::OverlayHit& hit) {
+  if (!hit.control) return true;
+  const auto* button = dynamic_cast<const eng::Button*>(hit.control);
+  if (!button || !hit.interactable) return false;
+  return std::any_of(button->onClickCalls.begin(), button->onClickCalls.end(),
+                     [](const eng::ButtonCall& c) { return c.method == "StartStage"; });
+}
 }  // namespace
 
-void AutoPlayer::PressFinger() {
+void AutoPlayer::PressFinger(bool toStart) {
   const eng::Vec2 screen{static_cast<float>(eng::Screen::width()),
                          static_cast<float>(eng::Screen::height())};
   finger_ = kPressSpots[0] * screen;
   for (const eng::Vec2& spot : kPressSpots) {
-    if (eng::ControlAt(scene(), spot * screen).control) continue;
+    const eng::OverlayHit hit = eng::ControlAt(scene(), spot * screen);
+    if (toStart ? !TapStartsTheRun(hit) : hit.control != nullptr) continue;
     finger_ = spot * screen;
     break;
   }
@@ -51,7 +64,7 @@ void AutoPlayer::MoveFinger(float dx) {
   // A finger stays on the glass: near the edge it lifts and starts again.
   if (finger_.x + dx < 0 || finger_.x + dx > width) {
     LiftFinger();
-    PressFinger();
+    PressFinger(false);
   }
   finger_.x += dx;
   scene().System<eng::InputQueue>().Push(
@@ -105,7 +118,9 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
     if (dz < -holeSize * 0.5f || dz > lookAhead) continue;
     if (o->ObstacleType() == ObstacleScoreType::BOMB) {
       bombs.push_back({p.x, dz});
-    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel) {
+    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel &&
+               !o->magnetEnable && !o->GetHoleTrigger()) {
+      // What the magnet already holds rides with the hole: the next one is the target.
       // Only the hole's own level scores, and only what the hole's edge can reach.
       if (std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) food.push_back({p.x, dz});
     }
@@ -156,7 +171,13 @@ void AutoPlayer::Update() {
   const GameState state = gm->State();
   if (state == GameState::READY) {
     if (readySince_ < 0) readySince_ = time().time;
-    if (!fingerDown_ && time().time - readySince_ >= startDelay) PressFinger();
+    // A tap; if the stage is still waiting a moment later, another.
+    if (time().time - readySince_ >= startDelay) {
+      LiftFinger();
+      PressFinger(true);
+      LiftFinger();
+      readySince_ = time().time;
+    }
     return;
   }
   readySince_ = -1;
@@ -185,6 +206,6 @@ void AutoPlayer::Update() {
   // movement the window layer reads back between two positions is exactly px.
   const float px =
       std::round(std::clamp(want / perPixel, -maxPx, maxPx) * kPixelSteps) / kPixelSteps;
-  if (!fingerDown_) PressFinger();
+  if (!fingerDown_) PressFinger(false);
   MoveFinger(px);
 }

@@ -7,8 +7,8 @@
 
 class Obstacle;
 
-// The game's own QA player: it puts a finger on the road to start the run and
-// steers by dragging it, toward the nearest obstacle ahead that fits the hole and
+// The game's own QA player: it taps to start the run and steers by dragging a
+// finger on the road, toward the nearest obstacle ahead that fits the hole and
 // away from bombs. Its finger goes through the same input queue as the window's
 // pointer, so a recording of its run replays without it. It has no randomness, so
 // a run repeats exactly.
@@ -27,8 +27,9 @@ class AutoPlayer : public eng::Component {
   Lane CurrentLane(float holeSize) const;
   float ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel, float lookAhead);
   void CollectObstacles();
-  // The finger goes down where no overlay control would take the press.
-  void PressFinger();
+  // The finger goes down where no overlay control would take the press, or, to
+  // start the run, where a tap starts it.
+  void PressFinger(bool toStart);
   void MoveFinger(float dx);
   void LiftFinger();
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/GameWindow.h"
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "app/wiring/InputRouter.h"
@@ -79,7 +80,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   }
   o.reportJson = report == "json";
   o.vsync = vsync == "on";
-  if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
+  if (!windowSize.empty())
+    std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
   // A window opens on the publisher's splash; a headless run has nothing to show
   // and starts on the game scene, so its frame counts are the game's own.
   o.firstScene = o.headless ? "Game" : "Startup";
@@ -175,7 +177,12 @@ bool GameSession::Start() {
   input_ = std::make_unique<InputRouter>(*scene_);
   input_->Record(recorder_.get());
   input_->Replay(replay_.get());
-  if (options_.autoplay) scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
+  if (options_.autoplay) {
+    eng::GameObject* player = scene_->CreateObject("Built-in Player");
+    // A window starts on the splash; the player waits there for the game scene.
+    player->SetDontDestroyOnLoad(true);
+    player->AddComponent<AutoPlayer>();
+  }
   runStart_ = std::chrono::steady_clock::now();
   return true;
 }
@@ -229,13 +236,21 @@ int RunGame(const AppOptions& o) {
       spdlog::warn("audio: {}; the game stays silent", warning);
   }
 
-  if (!o.headless) std::cerr << "hole: this build has no renderer yet; running headless.\n";
   GameSession session(o);
+  std::unique_ptr<GameWindow> window;
+  if (!o.headless) {
+    std::string error;
+    window = GameWindow::Open(o, error);
+    if (!window) {
+      std::cerr << "hole: " << error << "\n";
+      return 1;
+    }
+  }
   if (!session.Start()) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  while (session.Step()) {
+  while (window ? window->Frame(session) : session.Step()) {
   }
   if (!session.error().empty()) {
     std::cerr << "hole: " << session.error() << "\n";

@@ -7,9 +7,25 @@
 #include "engine/input/OverlayHitTest.h"
 #include "engine/input/TouchInput.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ButtonCall.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Toggle.h"
 #include "game/GameManager.h"
+
+namespace {
+
+// The shown, pressable button whose scene-bound action is `method` of the game
+// manager, so a key does everything that button does (its sound too).
+eng::Button* BoundButton(eng::Scene& scene, std::string_view method) {
+  for (eng::Button* b : scene.FindObjectsOfType<eng::Button>()) {
+    if (!b->enabled() || !b->interactable) continue;
+    for (const eng::ButtonCall& c : b->onClickCalls)
+      if (c.component == "GameManager" && c.method == method) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 InputRouter::InputRouter(eng::Scene& scene) : scene_(scene) {}
 
@@ -132,7 +148,10 @@ void InputRouter::Confirm() {
   if (!gm) return;
   switch (gm->State()) {
     case GameState::READY:
-      gm->StartStage();
+      if (eng::Button* start = BoundButton(scene_, "StartStage"))
+        start->Click();
+      else
+        gm->StartStage();
       break;
     case GameState::DEATH:
       Retry();
@@ -154,14 +173,20 @@ void InputRouter::Retry() {
   GameManager* gm = GameManager::Instance;
   if (!gm || gm->State() == GameState::NONE || StageChangePending()) return;
   stageAtRequest_.Reset(gm->GetStageObject());
-  gm->RePrepareStage();
+  if (eng::Button* retry = BoundButton(scene_, "RePrepareStage"))
+    retry->Click();
+  else
+    gm->RePrepareStage();
 }
 
 void InputRouter::Next() {
   GameManager* gm = GameManager::Instance;
   if (!gm || gm->State() == GameState::NONE || StageChangePending()) return;
   stageAtRequest_.Reset(gm->GetStageObject());
-  gm->NextPrepareStage();
+  if (eng::Button* next = BoundButton(scene_, "NextPrepareStage"))
+    next->Click();
+  else
+    gm->NextPrepareStage();
 }
 
 void InputRouter::SteerByKeys() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "engine/core/FieldProblem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
@@ -40,6 +42,10 @@ class Component : public Object {
   virtual const char* TypeName() const { return ""; }
   // Exposes the serialised fields to loaders, savers and the authoring dump.
   virtual void Visit(FieldVisitor&) {}
+  // Runs once a template's values are loaded, before Awake: values that only fail
+  // together (a per-level list shorter than the level count) are refused here, at load,
+  // instead of being read past their end later in play.
+  virtual std::optional<FieldProblem> CheckLoadedFields() const { return std::nullopt; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/FieldProblem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 

@@ -2,19 +2,18 @@
 
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/JsonValue.h"
 
 namespace eng {
 
 class GameObject;
 class Scene;
 class Transform;
-
-using Json = nlohmann::ordered_json;
 
 // A template that cannot be built: the message names the file, the object path,
 // the component, the field and what was expected.
@@ -35,11 +34,14 @@ class Template {
 
   const Json& json() const { return json_; }
   const std::string& source() const { return source_; }
+  // The resource path it was loaded by ("Prefabs/Chest0"); empty for parsed text.
+  const std::string& resourcePath() const { return resourcePath_; }
   bool isScene() const { return json_.contains("objects"); }
 
  private:
   Json json_;
   std::string source_;
+  std::string resourcePath_;
 };
 
 // Builds the template's tree under parent (its transform values are local to the
@@ -54,8 +56,5 @@ std::vector<GameObject*> InstantiateScene(Scene& scene, const Template& tmpl);
 Json SaveTemplate(GameObject& root);
 // Two-space indented text with a final line end, as template files are stored.
 std::string TemplateText(const Json& json);
-// Writes atomically (a temporary file renamed over the target), so a failed write
-// never leaves a half-written file; throws TemplateError naming the file.
-void WriteTextFile(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace eng

@@ -4,13 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonValue.h"
 #include "engine/core/Resources.h"
 
 namespace eng {
 
 namespace {
-
-using Json = nlohmann::json;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -54,11 +53,15 @@ class Reader {
       Fail(where, "a list of " + std::to_string(minCount) +
                       (minCount == maxCount ? "" : " to " + std::to_string(maxCount)) + " numbers");
     std::vector<float> out;
-    for (const Json& n : j) {
-      if (!n.is_number()) Fail(where, "numbers only");
-      out.push_back(n.get<float>());
-    }
+    for (const Json& n : j) out.push_back(Number(n, where));
     return out;
+  }
+
+  float Number(const Json& j, const std::string& where) const {
+    if (!j.is_number()) Fail(where, "a number");
+    const std::optional<float> v = JsonFloat(j);
+    if (!v) Fail(where, kExpectedFloat);
+    return *v;
   }
 
   Color ColorValue(const Json& j, const std::string& where) const {
@@ -99,7 +102,8 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Parse errors and numbers beyond the double range (1e400) alike.
     throw AssetError(source + ": invalid JSON: " + e.what());
   }
   Reader r(source);
@@ -110,8 +114,7 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
     m->shader = s->get<std::string>();
   }
   for (const auto& [key, value] : r.Section(root, "floats").items()) {
-    if (!value.is_number()) r.Fail("floats." + key, "a number");
-    m->floats_[key] = value.get<float>();
+    m->floats_[key] = r.Number(value, "floats." + key);
   }
   for (const auto& [key, value] : r.Section(root, "colors").items())
     m->colors_[key] = r.ColorValue(value, "colors." + key);

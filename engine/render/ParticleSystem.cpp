@@ -26,6 +26,17 @@ void ParticleSystem::Visit(FieldVisitor& v) {
   v.Field("emission", emission);
 }
 
+std::optional<FieldProblem> ParticleSystem::CheckLoadedFields() const {
+  if (main.duration < 0) return FieldProblem{"main.duration", "0 seconds or more"};
+  if (main.startLifetime < 0) return FieldProblem{"main.startLifetime", "0 seconds or more"};
+  if (main.maxParticles < 0 || main.maxParticles > kMaxParticlesLimit)
+    return FieldProblem{"main.maxParticles",
+                        "0 to " + std::to_string(kMaxParticlesLimit) + " particles"};
+  if (emission.rateOverTime < 0 || emission.rateOverTime > kMaxRateOverTime)
+    return FieldProblem{"emission.rateOverTime", "0 to 1000000 particles a second"};
+  return std::nullopt;
+}
+
 template <class Fn>
 void ParticleSystem::ForEach(bool withChildren, Fn fn) {
   if (!withChildren) {
@@ -90,8 +101,9 @@ void ParticleSystem::Advance(float dt) {
     }
   }
   emitDebt_ += emission.rateOverTime * emitting;
-  const float whole = std::floor(emitDebt_);
-  emitDebt_ -= whole;
+  // Never more than fit at once, which also keeps the count within an int.
+  const float whole = std::min(std::floor(emitDebt_), static_cast<float>(main.maxParticles));
+  emitDebt_ -= std::floor(emitDebt_);
   Emit(static_cast<int>(whole));
 }
 

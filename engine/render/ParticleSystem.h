@@ -27,6 +27,11 @@ class ParticleSystem : public Component {
 
   const char* TypeName() const override { return "ParticleSystem"; }
   void Visit(FieldVisitor& v) override;
+  std::optional<FieldProblem> CheckLoadedFields() const override;
+
+  // Past these an effect file is a typo: each live particle costs memory and draw time.
+  static constexpr int kMaxParticlesLimit = 100000;
+  static constexpr float kMaxRateOverTime = 1e6f;
 
   MainModule main;
   EmissionModule emission;

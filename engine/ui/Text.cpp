@@ -11,6 +11,8 @@ void Text::Visit(FieldVisitor& v) {
   v.Field("fontSize", fontSize);
   v.Field("font", font);
   v.Field("alignment", alignment);
+  v.Field("outlineColor", outlineColor);
+  v.Field("outlineWidth", outlineWidth);
 }
 
 HOLE_REGISTER_COMPONENT(Text)

@@ -6,21 +6,12 @@
 
 namespace eng {
 
-// A text label of the overlay, laid out inside its rectangle by its alignment;
-// lines break at "\n".
+// A text label of the overlay, laid out in its rectangle: one line, centred
+// vertically, aligned across by `alignment`. An outline of outlineWidth pixels
+// keeps light letters legible over a busy scene.
 class Text : public Graphic {
  public:
-  enum class Alignment {
-    UpperLeft = 0,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-  };
+  enum class Alignment { Left = 0, Center = 1, Right = 2 };
 
   const char* TypeName() const override { return "Text"; }
   void Visit(FieldVisitor& v) override;
@@ -28,7 +19,9 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 14;
   std::string font;  // resource path; empty for the default face
-  Alignment alignment = Alignment::MiddleCenter;
+  Alignment alignment = Alignment::Center;
+  Color outlineColor = Color::Clear();
+  float outlineWidth = 0;
 };
 
 }  // namespace eng

@@ -81,6 +81,7 @@ TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndEx
   EXPECT_EQ(r.exitCode, 1);
   for (const char* part : {"Stages/2.json", "Stage 2/Hole", "Hole", "moveParent"})
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+  std::filesystem::remove(assets / "Stages/49.json");
   RunResult missing =
       Hole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
   EXPECT_EQ(missing.exitCode, 1);

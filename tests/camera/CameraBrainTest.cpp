@@ -51,6 +51,8 @@ TEST(CameraBlendTest, CurvesRunFromZeroToOneWithTheirShapes) {
 
 class CameraBrainTest : public SceneTest {
  protected:
+  // The camera helper below takes arguments; keep the fixture's own SetUp visible.
+  using SceneTest::SetUp;
   CameraBrainTest() {
     eng::GameObject* main = scene.CreateObject("Main Camera");
     camera = main->AddComponent<eng::Camera>();

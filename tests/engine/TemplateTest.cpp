@@ -210,6 +210,55 @@ TEST_F(TemplateTest, ErrorsNameFileObjectComponentAndField) {
       {"missing nested template",
        R"({"name": "S", "children": [{"name": "C", "template": "Prefabs/None"}]})",
        {"Stages/9.json", "Prefabs/None", "missing"}},
+      // Values of the wrong JSON kind are reported, never thrown as library errors.
+      {"name not a text", R"({"name": 5})", {"Stages/9.json", "\"name\"", "a text", "5"}},
+      {"instance name not a text",
+       R"({"name": "S", "children": [{"name": [1], "template": "Prefabs/Crate"}]})",
+       {"Stages/9.json", "\"name\"", "a text"}},
+      {"components not a list",
+       R"({"name": "S", "components": {"type": "Widget"}})",
+       {"\"S\"", "\"components\"", "a list"}},
+      {"component not an object",
+       R"({"name": "S", "components": ["Widget"]})",
+       {"\"S\"", "components[0]", "\"type\""}},
+      {"override components not a list",
+       R"({"name": "S", "children": [{"name": "C", "template": "Prefabs/Crate",
+           "components": 3}]})",
+       {"\"S/C\"", "\"components\"", "a list"}},
+      {"override transform not a record",
+       R"({"name": "S", "children": [{"name": "C", "template": "Prefabs/Crate",
+           "transform": [1, 2, 3]}]})",
+       {"\"S/C\"", "\"transform\"", "a record"}},
+      {"number beyond double range",
+       R"({"name": "S", "components": [{"type": "Widget",
+           "speed": 1e400}]})",
+       {"Stages/9.json", "invalid JSON"}},
+      {"number beyond float range",
+       R"({"name": "S", "components": [{"type": "Widget",
+           "speed": 1e300}]})",
+       {"Widget", "\"speed\"", "out of range"}},
+      {"position beyond float range",
+       R"({"name": "S", "transform": {"position": [0, 1e39, 0]}})",
+       {"\"S\"", "transform.position", "out of range"}},
+      // Integers beyond 32 bits are refused, not wrapped.
+      {"int beyond 32 bits",
+       R"({"name": "S", "components": [{"type": "Widget",
+           "count": 2147483648}]})",
+       {"Widget", "\"count\"", "out of range", "2147483648"}},
+      {"negative int beyond 32 bits",
+       R"({"name": "S", "components": [{"type": "Widget",
+           "count": -2147483649}]})",
+       {"Widget", "\"count\"", "out of range"}},
+      {"enum beyond 32 bits",
+       R"({"name": "S", "components": [{"type": "Widget",
+           "kind": 18446744073709551615}]})",
+       {"Widget", "\"kind\"", "out of range"}},
+      {"layer of 2^32",
+       R"({"name": "S", "layer": 4294967296})",
+       {"\"S\"", "\"layer\"", "0 to 31", "4294967296"}},
+      {"transform typo",
+       R"({"name": "S", "transform": {"postion": [0, 0, 0]}})",
+       {"\"S\"", "transform.postion", "no such field"}},
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(c.json);
@@ -217,6 +266,80 @@ TEST_F(TemplateTest, ErrorsNameFileObjectComponentAndField) {
       EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
   }
   EXPECT_EQ(scene.ObjectCount(), 0u);  // nothing half-built is left behind
+}
+
+TEST_F(TemplateTest, IntegersAtThe32BitLimitsStillLoad) {
+  eng::GameObject* root = eng::Instantiate(
+      scene,
+      *eng::Template::Parse(
+          R"({"name": "S", "layer": 31, "components": [{"type": "Widget", "count": -2147483648}]})",
+          "inline"));
+  EXPECT_EQ(root->GetComponent<Widget>()->count, -2147483648);
+  EXPECT_EQ(root->layer(), 31);
+}
+
+TEST_F(TemplateTest, ATemplateWhoseRootIsAnInstanceBuildsItsTemplateAndSavesBackUnchanged) {
+  const std::string bigCrate = R"({
+  "name": "Big Crate",
+  "template": "Prefabs/Crate",
+  "transform": {
+    "scale": [2, 2, 2]
+  },
+  "components": [
+    {
+      "type": "Widget",
+      "count": 9
+    }
+  ]
+}
+)";
+  testing_support::WriteFile(dir / "Prefabs/Big Crate.json", bigCrate);
+  // Instanced directly and as a child of another template.
+  const auto tmpl = eng::Resources::Load<eng::Template>("Prefabs/Big Crate");
+  ASSERT_NE(tmpl, nullptr);
+  eng::GameObject* direct = eng::Instantiate(scene, *tmpl);
+  eng::GameObject* nested = eng::Instantiate(
+      scene, *eng::Template::Parse(
+                 R"({"name": "S", "children": [{"name": "B", "template": "Prefabs/Big Crate"}]})",
+                 "inline"));
+  for (eng::GameObject* crate : {direct, nested->Find("B")}) {
+    ASSERT_NE(crate, nullptr);
+    auto* w = crate->GetComponent<Widget>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->count, 9);
+    EXPECT_EQ(w->target.Get(), crate->Find("Lid"));
+    EXPECT_FLOAT_EQ(crate->transform().localScale().x, 2);
+  }
+  EXPECT_EQ(eng::TemplateText(eng::SaveTemplate(*direct)), bigCrate);
+}
+
+TEST_F(TemplateTest, TemplatesThatContainThemselvesAreRefusedNamingTheChain) {
+  testing_support::WriteFile(dir / "Prefabs/Self.json",
+                             R"({"name": "X", "template": "Prefabs/Self"})");
+  testing_support::WriteFile(
+      dir / "Prefabs/A.json",
+      R"({"name": "A", "children": [{"name": "b", "template": "Prefabs/B"}]})");
+  testing_support::WriteFile(dir / "Prefabs/B.json", R"({"name": "B", "template": "Prefabs/A"})");
+  const struct {
+    const char* path;
+    const char* chain;
+  } cases[] = {
+      {"Prefabs/Self", "Prefabs/Self -> Prefabs/Self"},
+      {"Prefabs/A", "Prefabs/A -> Prefabs/B -> Prefabs/A"},
+      {"Prefabs/B", "Prefabs/B -> Prefabs/A -> Prefabs/B"},
+  };
+  for (const auto& c : cases) {
+    const auto tmpl = eng::Resources::Load<eng::Template>(c.path);
+    ASSERT_NE(tmpl, nullptr) << c.path;
+    try {
+      eng::Instantiate(scene, *tmpl);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const eng::TemplateError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.chain), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("contains itself"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
 TEST_F(TemplateTest, ResourcePathsNeverLeaveTheRoot) {

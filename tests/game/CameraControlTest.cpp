@@ -49,6 +49,8 @@ std::string RigJson() {
 
 class CameraControlTest : public SceneTest {
  protected:
+  // The camera helper below takes arguments; keep the fixture's own SetUp visible.
+  using SceneTest::SetUp;
   CameraControlTest() {
     auto tmpl = eng::Template::Parse(RigJson(), "rig.json");
     rig = eng::Instantiate(scene, *tmpl);

@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kShippedStages = 5;
+constexpr int kShippedStages = 50;
 
 std::vector<std::string> TemplatesUnder(const std::string& folder) {
   std::vector<std::string> out;

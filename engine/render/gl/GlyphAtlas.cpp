@@ -18,7 +18,7 @@ TTF_Font* Font(void* f) {
 }  // namespace
 
 std::unique_ptr<GlyphAtlas> GlyphAtlas::Open(const std::filesystem::path& file, int pixelSize,
-                                             std::string& error) {
+                                             int outlinePx, std::string& error) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     error = std::string("cannot start the font library: ") + TTF_GetError();
     return nullptr;
@@ -32,6 +32,10 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Open(const std::filesystem::path& file, 
   atlas->font_ = font;
   atlas->ascent_ = static_cast<float>(TTF_FontAscent(font));
   atlas->lineHeight_ = static_cast<float>(TTF_FontLineSkip(font));
+  if (outlinePx > 0) {
+    TTF_SetFontOutline(font, outlinePx);
+    atlas->outline_ = static_cast<float>(outlinePx);
+  }
   return atlas;
 }
 
@@ -88,8 +92,9 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c) {
     g.uvMin = {static_cast<float>(x) / kPageSize, static_cast<float>(y) / kPageSize};
     g.uvMax = {static_cast<float>(x + surface->w) / kPageSize,
                static_cast<float>(y + surface->h) / kPageSize};
-    // The rendered cell spans the face's full height with its top at the ascent.
-    g.offset = {0, ascent_ - g.size.y};
+    // The rendered cell spans the face's full height with its top at the ascent;
+    // an outline widens it by its width on every side.
+    g.offset = {-outline_, ascent_ + outline_ - g.size.y};
   }
   if (surface) SDL_FreeSurface(surface);
   return glyphs_.emplace(c, g).first->second;

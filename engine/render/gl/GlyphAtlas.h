@@ -12,7 +12,8 @@
 
 namespace eng::gl {
 
-// The glyphs of one TrueType face at one pixel size, drawn by SDL2_ttf on first use
+// The glyphs of one TrueType face at one pixel size (or their outlines of a given
+// width, drawn under them), rasterised by SDL2_ttf on first use
 // into shared texture pages (white, coverage in alpha) and kept there, so a text
 // that changes every frame costs no new rasterising once its characters were seen.
 class GlyphAtlas {
@@ -30,7 +31,7 @@ class GlyphAtlas {
 
   // Null with the reason in error when the face cannot be opened.
   static std::unique_ptr<GlyphAtlas> Open(const std::filesystem::path& file, int pixelSize,
-                                          std::string& error);
+                                          int outlinePx, std::string& error);
   ~GlyphAtlas();
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -54,6 +55,7 @@ class GlyphAtlas {
 
   void* font_ = nullptr;
   float ascent_ = 0;
+  float outline_ = 0;
   float lineHeight_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<Page> pages_;

@@ -20,6 +20,7 @@
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/OverlayFill.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -274,14 +275,18 @@ void OverlayRenderer::AddImage(const Image& image) {
 
 void OverlayRenderer::AddText(const Text& text) {
   const RectTransform* rt = text.gameObject().GetComponent<RectTransform>();
-  const float alpha = text.visibleAlpha();
-  if (!rt || alpha <= 0 || text.text.empty() || text.fontSize <= 0) return;
+  const float groupAlpha = CanvasGroup::AlphaAt(text.gameObject());
+  if (!rt || groupAlpha <= 0 || text.text.empty() || text.fontSize <= 0) return;
   // Glyphs are drawn at the size they take on this surface, so text stays sharp
   // at any window size; an element's own scale (a pulsing button) only stretches them.
   const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale_)));
-  GlyphAtlas* atlas = Atlas(text.font, pixelSize);
-  if (!atlas) return;
   const float toUnits = static_cast<float>(text.fontSize) / static_cast<float>(pixelSize);
+  GlyphAtlas* fill = Atlas(text.font, pixelSize, 0);
+  if (!fill) return;
+  const int outlinePx = text.outlineWidth > 0 && text.outlineColor.a > 0
+                            ? std::max(1, static_cast<int>(std::lround(text.outlineWidth * scale_)))
+                            : 0;
+  GlyphAtlas* outline = outlinePx > 0 ? Atlas(text.font, pixelSize, outlinePx) : nullptr;
 
   std::vector<std::u32string> lines(1);
   for (char32_t c : DecodeUtf8(text.text)) {
@@ -290,54 +295,64 @@ void OverlayRenderer::AddText(const Text& text) {
     else if (c != U'\r')
       lines.back().push_back(c);
   }
-  auto lineWidth = [&](const std::u32string& line) {
-    float w = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      w += atlas->Get(line[i]).advance;
-      if (i + 1 < line.size()) w += atlas->Kerning(line[i], line[i + 1]);
-    }
-    return w * toUnits;
-  };
-  const int align = static_cast<int>(text.alignment);
-  const int column = align % 3, row = align / 3;
-  const RectTransform::Rect r = rt->rect();
   for (const std::u32string& line : lines)
-    for (char32_t c : line) atlas->Get(c);
+    for (char32_t c : line) {
+      fill->Get(c);
+      if (outline) outline->Get(c);
+    }
   UploadGlyphPages();
-  const float lineHeight = atlas->lineHeight() * toUnits;
-  const float blockHeight = lineHeight * static_cast<float>(lines.size());
-  const float top = row == 0   ? r.max().y
-                    : row == 1 ? r.min.y + (r.size.y + blockHeight) * 0.5f
-                               : r.min.y + blockHeight;
-  const Transform& t = text.transform();
+
+  // The pen positions come from the plain face; an outline is drawn around each
+  // glyph at the same place, underneath.
+  struct Placed {
+    const GlyphAtlas::Glyph* fill;
+    const GlyphAtlas::Glyph* outline;
+    Vec2 pen;
+  };
+  std::vector<Placed> placed;
+  const RectTransform::Rect r = rt->rect();
+  const float lineHeight = fill->lineHeight() * toUnits;
+  const float top = r.min.y + (r.size.y + lineHeight * static_cast<float>(lines.size())) * 0.5f;
   for (size_t li = 0; li < lines.size(); ++li) {
     const std::u32string& line = lines[li];
-    const float w = lineWidth(line);
-    float pen = column == 0   ? r.min.x
-                : column == 1 ? r.min.x + (r.size.x - w) * 0.5f
-                              : r.max().x - w;
-    const float baseline = top - atlas->ascent() * toUnits - lineHeight * static_cast<float>(li);
+    std::vector<float> x(line.size() + 1, 0);
     for (size_t i = 0; i < line.size(); ++i) {
-      const GlyphAtlas::Glyph& g = atlas->Get(line[i]);
-      if (g.page >= 0) {
-        const Vec2 lo{pen + g.offset.x * toUnits, baseline + g.offset.y * toUnits};
-        const Vec2 hi = lo + g.size * toUnits;
-        const std::array<Vec2, 4> corners{{{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}}};
-        const std::array<Vec2, 4> uvs{{{g.uvMin.x, g.uvMax.y},
-                                       {g.uvMin.x, g.uvMin.y},
-                                       {g.uvMax.x, g.uvMin.y},
-                                       {g.uvMax.x, g.uvMax.y}}};
-        std::array<UiVertex, 4> quad{};
-        for (size_t k = 0; k < 4; ++k) {
-          const Vec3 s = t.TransformPoint({corners[k].x, corners[k].y, 0});
-          quad[k] = Vertex(Vec2{s.x, s.y} * pixelsPerUnit_, uvs[k], text.color, alpha);
-        }
-        batch_.AddFan(atlas->pages()[static_cast<size_t>(g.page)].texture, quad.data(), 4);
-      }
-      pen += g.advance * toUnits;
-      if (i + 1 < line.size()) pen += atlas->Kerning(line[i], line[i + 1]) * toUnits;
+      x[i + 1] = x[i] + fill->Get(line[i]).advance;
+      if (i + 1 < line.size()) x[i + 1] += fill->Kerning(line[i], line[i + 1]);
     }
+    const float width = x.back() * toUnits;
+    const float left = text.alignment == Text::Alignment::Left ? r.min.x
+                       : text.alignment == Text::Alignment::Right
+                           ? r.max().x - width
+                           : r.min.x + (r.size.x - width) * 0.5f;
+    const float baseline = top - fill->ascent() * toUnits - lineHeight * static_cast<float>(li);
+    for (size_t i = 0; i < line.size(); ++i)
+      placed.push_back({&fill->Get(line[i]),
+                        outline ? &outline->Get(line[i]) : nullptr,
+                        {left + x[i] * toUnits, baseline}});
   }
+
+  const Transform& t = text.transform();
+  auto emit = [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, Vec2 pen, const Color& c) {
+    if (g.page < 0) return;
+    const Vec2 lo = pen + g.offset * toUnits;
+    const Vec2 hi = lo + g.size * toUnits;
+    const std::array<Vec2, 4> corners{{{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}}};
+    const std::array<Vec2, 4> uvs{{{g.uvMin.x, g.uvMax.y},
+                                   {g.uvMin.x, g.uvMin.y},
+                                   {g.uvMax.x, g.uvMin.y},
+                                   {g.uvMax.x, g.uvMax.y}}};
+    std::array<UiVertex, 4> quad{};
+    for (size_t k = 0; k < 4; ++k) {
+      const Vec3 s = t.TransformPoint({corners[k].x, corners[k].y, 0});
+      quad[k] = Vertex(Vec2{s.x, s.y} * pixelsPerUnit_, uvs[k], c, c.a * groupAlpha);
+    }
+    batch_.AddFan(atlas.pages()[static_cast<size_t>(g.page)].texture, quad.data(), 4);
+  };
+  if (outline)
+    for (const Placed& p : placed) emit(*outline, *p.outline, p.pen, text.outlineColor);
+  if (text.color.a > 0)
+    for (const Placed& p : placed) emit(*fill, *p.fill, p.pen, text.color);
 }
 
 unsigned int OverlayRenderer::SpriteTexture(const std::string& sprite) {
@@ -359,8 +374,8 @@ unsigned int OverlayRenderer::SpriteTexture(const std::string& sprite) {
   return texture;
 }
 
-GlyphAtlas* OverlayRenderer::Atlas(const std::string& font, int pixelSize) {
-  const auto key = std::make_pair(font, pixelSize);
+GlyphAtlas* OverlayRenderer::Atlas(const std::string& font, int pixelSize, int outlinePx) {
+  const auto key = std::make_tuple(font, pixelSize, outlinePx);
   if (auto it = atlases_.find(key); it != atlases_.end()) return it->second.get();
   std::filesystem::path file = kDefaultFont;
   if (!font.empty()) {
@@ -371,7 +386,7 @@ GlyphAtlas* OverlayRenderer::Atlas(const std::string& font, int pixelSize) {
       spdlog::warn("overlay: font \"{}\" not found; using the default face", font);
   }
   std::string error;
-  auto atlas = GlyphAtlas::Open(file, pixelSize, error);
+  auto atlas = GlyphAtlas::Open(file, pixelSize, outlinePx, error);
   if (!atlas && warned_.insert(file.string()).second) spdlog::warn("overlay: {}", error);
   GlyphAtlas* raw = atlas.get();
   atlases_.emplace(key, std::move(atlas));

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "engine/core/Math.h"
 #include "engine/render/gl/UiBatch.h"
@@ -51,7 +51,7 @@ class OverlayRenderer {
   void AddImage(const Image& image);
   void AddText(const Text& text);
   unsigned int SpriteTexture(const std::string& sprite);
-  GlyphAtlas* Atlas(const std::string& font, int pixelSize);
+  GlyphAtlas* Atlas(const std::string& font, int pixelSize, int outlinePx);
   void UploadGlyphPages();
   void Submit(int widthPx, int heightPx);
 
@@ -66,7 +66,7 @@ class OverlayRenderer {
   unsigned int white_ = 0;
   unsigned int checker_ = 0;
   std::map<std::string, unsigned int> sprites_;
-  std::map<std::pair<std::string, int>, std::unique_ptr<GlyphAtlas>> atlases_;
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::set<std::string> warned_;
 };
 

@@ -1,0 +1,119 @@
+#include "app/stage-gen/EndSection.h"
+
+#include <string>
+
+#include "app/stage-gen/EffectSet.h"
+#include "app/stage-gen/MaterialSet.h"
+#include "app/stage-gen/PrefabSet.h"
+
+namespace {
+
+using eng::Vec3;
+using M = MaterialSet;
+
+constexpr int kGroundLayer = PrefabSet::kGroundLayer;
+// Each end point's rank tier, as the ending reads it: 0 to 3, 4 to 6, 7 to 12.
+constexpr int kMidTierFrom = 4;
+constexpr int kHighTierFrom = 7;
+
+std::string Num(int i) {
+  return std::to_string(i);
+}
+
+TemplateNode Shape(const std::string& name, const char* mesh, const char* material, const Vec3& at,
+                   const Vec3& scale) {
+  TemplateNode n(name);
+  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
+  return n;
+}
+
+eng::Json Box(const Vec3& size, const Vec3& center) {
+  return {{"center", TemplateNode::Vec(center)}, {"size", TemplateNode::Vec(size)}};
+}
+
+// A small repeatable wobble so the confetti is not all in a line.
+float Wobble(int i, float amount) {
+  const unsigned n = static_cast<unsigned>(i) * 2654435761u;
+  return amount * (static_cast<float>((n >> 8) & 0xFF) / 255.0f - 0.5f);
+}
+
+}  // namespace
+
+TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength) {
+  TemplateNode points("Points");
+  TemplateNode particles("Particles");
+  eng::Json endPoints = eng::Json::array();
+  eng::Json endParticles = eng::Json::array();
+  for (int i = 0; i < kEndPointCount; ++i) {
+    const float z = kFirstEndPoint + kEndPointStep * static_cast<float>(i);
+    const char* tier = i >= kHighTierFrom  ? M::kRankHigh
+                       : i >= kMidTierFrom ? M::kRankMid
+                                           : M::kRankLow;
+    TemplateNode size("Size");
+    size.Add("Text", {{"fontSize", 48}});
+    TemplateNode canvas("Canvas");
+    canvas.At({0, 0.05f, 0})
+        .Rotate({90, 0, 0})
+        .Add("Canvas", {{"renderMode", 2}})
+        .Child(std::move(size));
+    TemplateNode point("Point " + Num(i));
+    point.At({0, 0, z})
+        .Child(Shape("Rank", "Cube", tier, {0, 0.015f, 0},
+                     {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
+        .Child(std::move(canvas));
+    points.Child(std::move(point));
+    endPoints.push_back("Check Point/End/Points/Point " + Num(i));
+    TemplateNode confetti = TemplateNode::Instance("Confetti " + Num(i), EffectSet::kConfetti);
+    confetti.At({Wobble(i, 4), 3, z}).Inactive();
+    particles.Child(std::move(confetti));
+    endParticles.push_back("Check Point/End/Particles/Confetti " + Num(i));
+  }
+  TemplateNode floor("Floor");
+  floor.Layer(kGroundLayer)
+      .At({0, 0, floorLength / 2 - 2})
+      .Scale({floorWidth / 10, 1, floorLength / 10})
+      .Add("MeshRenderer", {{"material", M::kFloor}, {"mesh", "Plane"}})
+      .Add("BoxCollider", Box({10, 1, 10}, {0, -0.5f, 0}));
+  TemplateNode model("Model");
+  model.Child(std::move(floor))
+      .Child(Shape("Finish Line", "Cube", M::kMarker, {0, 0.012f, 0}, {floorWidth, 0.02f, 1}));
+
+  const float decorZ = kFirstEndPoint + kEndPointStep * (kEndPointCount - 1) + 16;
+  TemplateNode animal("Animal");
+  animal.At({0, 0, decorZ})
+      .Child(Shape("Body", "Sphere", M::kFur, {0, 3, 0}, {5, 4, 7}))
+      .Child(Shape("Head", "Sphere", M::kFur, {0, 5.5f, 3.5f}, {3, 3, 3}))
+      .Child(Shape("Ear L", "Cone", M::kPaint, {-1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}))
+      .Child(Shape("Ear R", "Cone", M::kPaint, {1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}));
+  TemplateNode airplane("Airplane");
+  airplane.At({0, 0, decorZ})
+      .Child(
+          Shape("Fuselage", "Capsule", M::kMarker, {0, 3, 0}, {2.4f, 4, 2.4f}).Rotate({90, 0, 0}))
+      .Child(Shape("Wings", "Cube", M::kPaint, {0, 3, 0.5f}, {14, 0.3f, 2.4f}))
+      .Child(Shape("Tail", "Cube", M::kPaint, {0, 4.6f, -3.4f}, {0.3f, 2.4f, 1.4f}));
+  TemplateNode vehicle("Vehicle");
+  vehicle.At({0, 0, decorZ})
+      .Child(Shape("Body", "Cube", M::kPaint, {0, 2.2f, 0}, {5, 2.6f, 8}))
+      .Child(Shape("Cabin", "Cube", M::kGlass, {0, 4, 2}, {4.4f, 1.6f, 3}));
+  for (float x : {-2.4f, 2.4f})
+    for (float wz : {-2.6f, 2.6f})
+      vehicle.Child(Shape(std::string("Wheel ") + (x < 0 ? "L" : "R") + (wz < 0 ? "B" : "F"),
+                          "Cylinder", M::kRubber, {x, 0.9f, wz}, {1.8f, 0.3f, 1.8f})
+                        .Rotate({0, 0, 90}));
+  TemplateNode decor("Decor");
+  decor.Child(std::move(animal)).Child(std::move(airplane)).Child(std::move(vehicle));
+
+  TemplateNode end("End");
+  end.At({0, 0, lineZ})
+      .Add("StageCheckPoint", {{"checkType", 1},
+                               {"endPoints", endPoints},
+                               {"endParticles", endParticles},
+                               {"endObjects",
+                                {"Check Point/End/Decor/Animal", "Check Point/End/Decor/Airplane",
+                                 "Check Point/End/Decor/Vehicle"}}});
+  end.Child(std::move(model))
+      .Child(std::move(points))
+      .Child(std::move(particles))
+      .Child(std::move(decor));
+  return end;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/stage-gen/TemplateNode.h"
+
+// The end of every stage, under "Check Point/End": the floor the hole glides onto,
+// the 13 rank marks in course order (each a "Rank" sign on the road and a canvas
+// whose "Size" text is labelled with hole sizes by the authoring tool), one
+// confetti effect per mark, switched off until the hole reaches it, and the three
+// end decorations that the stage's end theme chooses between.
+class EndSection {
+ public:
+  static constexpr int kEndPointCount = 13;
+  // From the end line: where the first mark lies and how far apart the marks are.
+  static constexpr float kFirstEndPoint = 10;
+  static constexpr float kEndPointStep = 5;
+
+  // The end check point with its line at lineZ; floorWidth is the end floor's width.
+  static TemplateNode Build(float lineZ, float floorWidth, float floorLength);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng::gl {
+
+// A headless OpenGL 3.3 core context through EGL with no display at all (Mesa's
+// surfaceless platform, software rasteriser where there is no GPU), drawing into its
+// own framebuffer of the given size. Current on the calling thread once created.
+class EglContext {
+ public:
+  // Null with the reason in error when EGL or a 3.3 core context is unavailable.
+  static std::unique_ptr<EglContext> Create(int widthPx, int heightPx, std::string& error);
+  ~EglContext();
+  EglContext(const EglContext&) = delete;
+  EglContext& operator=(const EglContext&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Binds the offscreen framebuffer for drawing and reading.
+  void Bind() const;
+  // Waits for the frame to be drawn, so a frame's wall time includes the GPU's work.
+  void Finish() const;
+
+ private:
+  EglContext() = default;
+  struct Handles;
+  std::unique_ptr<Handles> h_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Scene;
+}
+
+namespace eng::gl {
+
+// What one frame cost the GPU side: every draw call issued (shadow pass included)
+// and the triangles they drew.
+struct FrameStats {
+  int drawCalls = 0;
+  long long triangles = 0;
+};
+
+class SceneRenderer;
+
+// Draws a scene's 3D world: shadow pass, opaque batches, sky, transparent objects
+// and particles. Needs a current OpenGL 3.3 core context (EGL offscreen or a
+// window's); the overlay is drawn after it by its own renderer.
+class GlRenderer {
+ public:
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles and links every shader program up front, so a broken shader stops the
+  // game at start-up; false with the shader's name and the driver's log in error.
+  bool Init(std::string& error);
+  // The 3D frame into the bound framebuffer, with the scene's camera rig.
+  FrameStats Render(Scene& scene, int widthPx, int heightPx);
+  // The bound framebuffer as RGBA8, top row first.
+  std::vector<unsigned char> ReadPixels(int widthPx, int heightPx) const;
+
+  // Shadows are on unless turned off (a low-end setting).
+  void SetShadows(bool on);
+
+ private:
+  std::unique_ptr<SceneRenderer> scene_;
+};
+
+// Writes RGBA8 pixels (top row first) as a PNG; false with the reason in error.
+bool WritePng(const std::filesystem::path& file, int w, int h,
+              const std::vector<unsigned char>& rgba, std::string& error);
+
+}  // namespace eng::gl

@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""Lays out the course files 1.json to 50.json from the stage curve below.
+
+Each stage is one row of CURVE: its difficulty, its look, whether the hole starts
+at level 1, and the features it shows. The layout itself follows one rule for
+every level: the things that feed the gauge stand on one winding line a steering
+player can follow, and everything else (bombs, scenery, the far side of a divider)
+stands clear of it. The line is what makes a stage readable; the features are what
+make it differ. Run it from anywhere; then run stage-gen.
+
+    tools/courses/lay_out.py            # rewrites tools/courses/N.json
+    tools/courses/lay_out.py --table    # prints the curve table for docs/stages.md
+"""
+
+import argparse
+import json
+import math
+import pathlib
+import random
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+# Road half-width per hole level, less a margin: copies must stand inside it.
+ROAD = {0: 5.0 - 0.5, 1: 7.0 - 0.5, 2: 8.5 - 0.5}
+# The hole's largest radius at each level (the gauge widens it).
+RADIUS = {0: 1.6, 1: 2.4, 2: 3.6}
+SPEED = {0: 8.0, 1: 8.8, 2: 9.6}
+# Spacing along the line, and the things that feed the gauge, per level.
+EVERY = {0: 1.5, 1: 2.8, 2: 5.5}
+FOOD = {
+    0: ["Cone", "Barrel", "Crate", "Jelly Cube", "Jelly Ball", "Hydrant", "Bush", "Mailbox"],
+    1: ["Car", "Van", "Tree", "Bench", "Kiosk", "Jelly Stack"],
+    2: ["House", "Tower", "Shop", "Bus", "Big Tree", "Jelly Dome"],
+}
+BOMB = {0: "Bomb", 1: "Bomb Big", 2: "Bomb Huge"}
+BOMB_RADIUS = {0: 0.4, 1: 0.65, 2: 1.4}
+SCENERY = {0: ["Flower Pot", "Lamp Post"], 1: ["Street Lamp"], 2: ["Billboard"]}
+CHASER = {0: "Puppy", 1: "Dog"}
+FLEER = {0: "Kitten", 1: "Sheep"}
+SLIDER = {0: "Cart", 1: "Trailer"}
+THEMES = ["T1", "T2", "T3"]
+END_THEMES = ["ANIMAL", "AIRPLANE", "VEHICLE"]
+DIFFICULTIES = {"E": "EASY", "N": "NORMAL", "H": "HARD", "C": "CHEAT"}
+# Share of level-2 safe obstacles that fills the last gauge.
+LAST_RATIO = {"EASY": 0.6, "NORMAL": 1.0, "HARD": 1.4, "CHEAT": 1.9}
+
+# Features: walk (walkers cross the line), react (animals run at or away from the
+# hole), slide (carts roll into the lane), tower (block towers), castle (castles),
+# split (dividers), drop (things fall from the sky when their level wakes),
+# bombs N (bombs per section), start1 (the hole starts at level 1).
+# stage: (difficulty, theme, end theme, features, length scale, note)
+CURVE = {
+    1: ("E", 0, 0, "walk bombs1", 1.0, "Purple town, easy: trails of small props to learn steering, one walker, a street of houses."),
+    2: ("N", 1, 2, "react slide split bombs2", 1.0, "Blue city, normal: puppies run at the hole, kittens run away, carts roll into the lane; a divider splits the road."),
+    3: ("H", 2, 1, "walk tower bombs3", 1.0, "Desert town, hard: bombs beside every trail, walkers and a block tower; the top ranks need nearly everything."),
+    4: ("N", 0, 2, "start1 react split bombs2", 1.0, "Purple town again, normal, starting big: the hole begins at level 1 among dogs, sheep and a divider."),
+    5: ("E", 2, 0, "walk react slide tower castle split bombs2", 1.0, "Desert festival, easy: heaps of jelly, block towers, a divider and a castle; everything at once, gently."),
+    6: ("E", 0, 1, "drop bombs2", 1.0, "Purple market, easy: crates and jelly rain onto the road when the hole grows into them."),
+    7: ("N", 1, 1, "walk split bombs2", 1.02, "Blue harbour, normal: ducklings waddle across the line, a divider at every level."),
+    8: ("E", 2, 2, "react tower bombs2", 1.02, "Desert ranch, easy: dogs and sheep in the lanes, two block towers to topple."),
+    9: ("N", 0, 0, "slide drop bombs3", 1.04, "Purple avenue, normal: carts and trailers roll into the lane while vans drop from the sky."),
+    10: ("H", 1, 2, "start1 castle split bombs3", 1.04, "Blue fortress, hard, starting big: a divider, then a castle; the gauge wants nearly all of it."),
+    11: ("N", 2, 1, "walk react bombs3", 1.06, "Desert square, normal: walkers and runaways together."),
+    12: ("E", 0, 2, "tower castle drop bombs2", 1.06, "Purple works, easy: towers, a castle and falling kiosks; a breather."),
+    13: ("N", 1, 0, "split slide bombs3", 1.08, "Blue boulevard, normal: dividers and carts crossing into the free side."),
+    14: ("H", 2, 1, "walk drop bombs4", 1.08, "Desert bazaar, hard: walkers among more bombs, jelly stacks from the sky."),
+    15: ("N", 0, 2, "react tower split bombs3", 1.1, "Purple park, normal: chasers, a block tower and a divider."),
+    16: ("H", 1, 0, "start1 react drop bombs3", 1.1, "Blue suburb, hard, starting big: dogs and sheep while vans fall."),
+    17: ("E", 2, 1, "walk slide castle bombs2", 1.1, "Desert carnival, easy: a relaxed stage with a castle to finish."),
+    18: ("N", 0, 1, "split drop walk bombs3", 1.12, "Purple docks, normal: a long divider and rain of crates."),
+    19: ("H", 1, 2, "react slide tower bombs4", 1.12, "Blue junction, hard: everything moves at once around a block tower."),
+    20: ("C", 2, 0, "walk split bombs3", 1.14, "Desert canyon, the first cheat: even every house on the line only half fills the last gauge."),
+    21: ("N", 0, 2, "tower drop react bombs3", 1.14, "Purple storehouse, normal: towers, falling stacks, chasers."),
+    22: ("H", 1, 1, "start1 walk split castle bombs3", 1.16, "Blue citadel, hard, starting big: walkers, a divider and a castle."),
+    23: ("N", 2, 0, "slide react bombs4", 1.16, "Desert highway, normal: trailers swing in while sheep run off."),
+    24: ("E", 0, 0, "walk tower castle split bombs2", 1.18, "Purple holiday, easy: a bit of everything, gently, to breathe."),
+    25: ("H", 1, 2, "drop split bombs4", 1.18, "Blue storm, hard: crates from the sky on both sides of the dividers."),
+    26: ("C", 2, 1, "react walk castle bombs3", 1.2, "Desert keep, cheat: a castle too tall to swallow whole."),
+    27: ("N", 0, 1, "slide tower split bombs4", 1.2, "Purple depot, normal: carts, towers and a divider."),
+    28: ("H", 1, 0, "start1 drop react bombs4", 1.2, "Blue heights, hard, starting big: falling vans and chasing dogs."),
+    29: ("H", 2, 2, "walk split slide bombs4", 1.22, "Desert crossing, hard: walkers at the dividers' mouths."),
+    30: ("C", 0, 2, "tower drop castle bombs3", 1.22, "Purple ramparts, cheat: towers, falling kiosks and a tall castle."),
+    31: ("N", 1, 0, "react walk split bombs4", 1.24, "Blue promenade, normal: a busy but fair stage."),
+    32: ("H", 2, 0, "slide drop tower bombs5", 1.24, "Desert yard, hard: sliding trailers and dropping stacks."),
+    33: ("C", 0, 1, "walk react split bombs4", 1.26, "Purple maze, cheat: dividers and walkers; the last gauge is out of reach."),
+    34: ("E", 1, 1, "start1 tower castle bombs2", 1.26, "Blue meadow, easy, starting big: a gentle stage between hard ones."),
+    35: ("H", 2, 2, "walk react drop split bombs5", 1.28, "Desert mirage, hard: everything at once."),
+    36: ("C", 0, 0, "castle slide split bombs4", 1.28, "Purple bastion, cheat: carts, a divider and two tall castles."),
+    37: ("H", 1, 2, "react tower drop bombs5", 1.3, "Blue arcade, hard: towers, chasers and falling vans."),
+    38: ("N", 2, 1, "walk slide split bombs4", 1.3, "Desert oasis, normal: a breather with walkers and dividers."),
+    39: ("C", 0, 1, "drop castle react bombs4", 1.32, "Purple stronghold, cheat: a castle among falling crates and chasing dogs."),
+    40: ("H", 1, 0, "start1 walk split slide bombs4", 1.32, "Blue causeway, hard, starting big: dividers and trailers."),
+    41: ("C", 2, 2, "react tower split bombs5", 1.34, "Desert gauntlet, cheat: towers and dividers among runaways."),
+    42: ("H", 0, 2, "walk drop castle bombs5", 1.34, "Purple armoury, hard: walkers, falling stacks and a castle."),
+    43: ("N", 1, 1, "react slide tower bombs4", 1.36, "Blue fair, normal: a fair stage before the last stretch."),
+    44: ("C", 2, 0, "castle split drop bombs5", 1.36, "Desert fortress, cheat: two tall castles behind a divider."),
+    45: ("H", 0, 0, "walk react split slide bombs5", 1.38, "Purple rush, hard: every moving thing at once."),
+    46: ("C", 1, 1, "start1 tower drop castle bombs4", 1.38, "Blue summit, cheat, starting big: towers, rain and a castle."),
+    47: ("H", 2, 1, "walk slide drop split bombs5", 1.4, "Desert storm, hard: the longest hard stage."),
+    48: ("C", 0, 2, "react castle split bombs5", 1.4, "Purple citadel, cheat: castles behind dividers and chasers everywhere."),
+    49: ("N", 1, 2, "walk react tower drop bombs4", 1.4, "Blue festival, normal: a last celebration of everything."),
+    50: ("C", 2, 0, "walk react slide tower castle split drop bombs5", 1.4, "Desert finale, cheat: everything the game has, castles included."),
+}
+
+
+def r1(v):
+    return round(v, 2)
+
+
+class Section:
+    """One level's stretch of course: the line, the items and where they stand."""
+
+    def __init__(self, level, length, rng, features, bombs):
+        self.level = level
+        self.length = length
+        self.rng = rng
+        self.features = features
+        self.bombs = bombs
+        self.items = []
+        self.spots = []  # (x, z, radius) of everything placed, to keep things apart
+        self.food = 0
+        self.castles = []  # z of each castle
+        self.splits = []  # (z0, z1, side)
+
+    def clear(self, x, z, radius):
+        return all(math.hypot(x - sx, z - sz) > radius + sr for sx, sz, sr in self.spots)
+
+    def take(self, x, z, radius):
+        self.spots.append((x, z, radius))
+
+    def lane(self):
+        return ROAD[self.level] - RADIUS[self.level] * 0.6
+
+    def line_points(self, z0, z1, x0, side=0):
+        """A winding line from z0 to z1 starting at x0; with a side it stays on that side
+        of a divider on the centre line."""
+        rng = self.rng
+        points = [(x0, z0)]
+        z = z0
+        x = x0
+        lane = self.lane()
+        split_x = 1.0 + RADIUS[self.level] + 0.3
+        while z < z1 - 1e-3:
+            dz = min(z1 - z, rng.uniform(10, 18) * (1 + 0.3 * self.level))
+            if side:
+                target = side * rng.uniform(split_x, max(split_x, ROAD[self.level] - RADIUS[self.level] * 0.9))
+            else:
+                target = rng.uniform(-lane, lane)
+            # A player can swing across only so fast.
+            slope = 0.45
+            target = max(x - slope * dz, min(x + slope * dz, target))
+            z += dz
+            x = target
+            points.append((r1(x), r1(z)))
+        return points
+
+    def lay_food(self, points, prefab, every=None, drop=0):
+        every = every or EVERY[self.level]
+        z0 = points[0][1]
+        trail = [[r1(px), r1(pz - z0)] for px, pz in points]
+        item = {"prefab": prefab, "z": r1(z0), "trail": trail}
+        if every != 1.4:
+            item["every"] = every
+        if drop:
+            item["drop"] = drop
+        self.items.append(item)
+        # Count and reserve the copies as the generator will place them.
+        length = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
+        d = 0.0
+        while d <= length + 1e-4:
+            x, z = at_distance(points, d)
+            self.take(x, z, 0.6 + 0.2 * self.level)
+            self.food += 1
+            d += every
+        return item
+
+
+def at_distance(points, d):
+    for a, b in zip(points, points[1:]):
+        seg = math.hypot(b[0] - a[0], b[1] - a[1])
+        if d <= seg + 1e-4:
+            t = min(1.0, d / seg) if seg > 0 else 0
+            return a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+        d -= seg
+    return points[-1]
+
+
+def x_on(points, z):
+    for a, b in zip(points, points[1:]):
+        if a[1] <= z <= b[1]:
+            t = (z - a[1]) / (b[1] - a[1]) if b[1] > a[1] else 0
+            return a[0] + (b[0] - a[0]) * t
+    return points[-1][0] if z > points[-1][1] else points[0][0]
+
+
+def build_section(level, length, rng, features, bombs, stage, x=0.0):
+    s = Section(level, length, rng, features, bombs)
+    lv = level
+    food = FOOD[lv][:]
+    rng.shuffle(food)
+    # Plan the stretch as a row of blocks: plain line, or a feature block.
+    blocks = []
+    wanted = []
+    if "walk" in features and lv < 2:
+        wanted.append("walk")
+    if "react" in features and lv < 2:
+        wanted += ["chase", "flee"]
+    if "slide" in features and lv < 2:
+        wanted.append("slide")
+    if "tower" in features and lv == 1:
+        wanted.append("tower")
+    if "castle" in features and lv == 2:
+        wanted.append("castle")
+        if stage >= 36 and DIFFICULTIES[CURVE[stage][0]] == "CHEAT":
+            wanted.append("castle")
+    if "split" in features:
+        wanted.append("split")
+    if "drop" in features and lv == 1:
+        wanted.append("drop")
+    rng.shuffle(wanted)
+    z = 2.0
+    # The line picks up where the last level's line left the hole, on this level's road.
+    x = max(-s.lane(), min(s.lane(), x))
+    line = []  # every point of the line through the section, for bombs and scenery
+    fi = 0
+    end = length - 6
+    # Interleave plain stretches with the features; the first stretch is plain so the
+    # hole starts each level on food.
+    plan = []
+    for w in wanted:
+        plan += ["plain", w]
+    plan.append("plain")
+    n_plain = plan.count("plain")
+    feature_len = {"walk": 14, "chase": 12, "flee": 12, "slide": 12, "tower": 10, "castle": 14,
+                   "split": 26 + 4 * lv, "drop": 16}
+    feature_len = {k: v * (1 + 0.25 * lv) if k not in ("split",) else v for k, v in feature_len.items()}
+    used = sum(feature_len[p] for p in plan if p != "plain")
+    plain_len = max(10.0, (end - z - used) / n_plain)
+    for p in plan:
+        if p == "plain":
+            z1 = min(end, z + plain_len)
+            if z1 - z < 4:
+                continue
+            pts = s.line_points(z, z1, x)
+            # Change of prefab every so often along the line.
+            k = 0
+            seg_start = 0
+            for i in range(1, len(pts)):
+                if i == len(pts) - 1 or (pts[i][1] - pts[seg_start][1] > 14 and rng.random() < 0.6):
+                    s.lay_food(pts[seg_start:i + 1], food[fi % len(food)])
+                    fi += 1
+                    seg_start = i
+                    k += 1
+            line += pts
+            x = pts[-1][0]
+            z = z1 + EVERY[lv]
+            continue
+        L = feature_len[p]
+        z1 = min(end, z + L)
+        if z1 - z < 6:
+            continue
+        if p == "walk":
+            # Walkers pace across the line, in the gaps of a sparser line.
+            pts = s.line_points(z, z1, x)
+            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.8)
+            fi += 1
+            for wz in (z + L * 0.3, z + L * 0.75):
+                wx = x_on(pts, wz)
+                span = 2.5 if lv == 0 else 3.5
+                sx = max(-ROAD[lv] + 0.2, min(ROAD[lv] - span - 0.2, wx - span / 2))
+                walker = "Duckling" if lv == 0 else rng.choice(["Sheep", "Car"]) if False else "Car"
+                if lv == 1:
+                    walker = rng.choice(["Car", "Van"])
+                s.items.append({"prefab": walker, "z": r1(wz), "x": r1(sx),
+                                "path": [[0, 0, 0.1, 0], [span, 0, 1.4, 0.3], [0, 0, 1.4, 0.3]]})
+                s.take(sx + span / 2, wz, span / 2 + 0.5)
+                s.food += 1
+            line += pts
+            x = pts[-1][0]
+        elif p in ("chase", "flee"):
+            pts = s.line_points(z, z1, x)
+            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.6)
+            fi += 1
+            who = CHASER[lv] if p == "chase" else FLEER[lv]
+            for az in (z + L * 0.35, z + L * 0.8):
+                ax = x_on(pts, az)
+                # A chaser waits off the line and runs in; a runaway sits on it.
+                if p == "chase":
+                    ax = ax + (1.5 if ax < 0 else -1.5)
+                ax = max(-ROAD[lv] + 0.3, min(ROAD[lv] - 0.3, ax))
+                s.items.append({"prefab": who, "z": r1(az), "x": r1(ax)})
+                s.take(ax, az, 0.8)
+                s.food += 1
+            line += pts
+            x = pts[-1][0]
+        elif p == "slide":
+            pts = s.line_points(z, z1, x)
+            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.6)
+            fi += 1
+            offset = 3.0 if lv == 0 else 4.0
+            for az in (z + L * 0.4, z + L * 0.85):
+                lx = x_on(pts, az)
+                side = -1 if lx > 0 else 1
+                sx = lx + side * offset
+                if abs(sx) > ROAD[lv]:
+                    sx = lx - side * offset
+                    side = -side
+                s.items.append({"prefab": SLIDER[lv], "z": r1(az), "x": r1(sx), "slide": r1(-side * offset)})
+                s.take(sx, az, 1.0)
+                s.food += 1
+            line += pts
+            x = pts[-1][0]
+        elif p == "tower":
+            pts = s.line_points(z, z1, x)
+            pts = [(r1(max(-ROAD[lv] + 1.2, min(ROAD[lv] - 1.2, px))), pz) for px, pz in pts]
+            tz = z + L * 0.5
+            tx = x_on(pts, tz)
+            s.items.append({"prefab": "Block Tower", "z": r1(tz), "x": r1(tx)})
+            s.take(tx, tz, 1.6)
+            s.food += 8
+            line += pts
+            x = pts[-1][0]
+        elif p == "castle":
+            pts = s.line_points(z, z1, x)
+            pts = [(r1(max(-ROAD[lv] + 2.6, min(ROAD[lv] - 2.6, px))), pz) for px, pz in pts]
+            tz = z + L * 0.5
+            tx = x_on(pts, tz)
+            s.items.append({"prefab": "Castle", "z": r1(tz), "x": r1(tx)})
+            s.take(tx, tz, 3.0)
+            s.food += 12
+            s.castles.append(tz)
+            line += pts
+            x = pts[-1][0]
+        elif p == "split":
+            # The line swings to one side before the divider and stays there; the far
+            # side gets scenery (and at the lower levels a short second trail).
+            side = 1 if x >= 0 else -1
+            lead = 10 + 2 * lv
+            split_x = 1.0 + RADIUS[lv] * 0.5 + 0.6
+            if lv == 2:
+                split_x = 1.0 + RADIUS[lv] * 0.75 + 0.4
+            target = side * min(ROAD[lv] - 0.3, max(split_x, abs(x)))
+            pts = [(x, z), (r1(target), r1(z + lead))]
+            d0 = z + lead + 2
+            d1 = min(end, z1 + lead)
+            pts.append((r1(target), r1(d1)))
+            s.lay_food(pts, food[fi % len(food)])
+            fi += 1
+            s.items.append({"divider": r1(d1 - d0 - 1), "z": r1(d0)})
+            s.splits.append((d0, d1, side))
+            if lv < 2:
+                far = [(-target, d0 + 2), (-target, d1 - 2)]
+                s.lay_food(far, food[(fi + 2) % len(food)], every=EVERY[lv] * 1.5)
+            else:
+                s.items.append({"prefab": "Billboard", "z": r1((d0 + d1) / 2), "x": r1(-side * 6.5)})
+                s.take(-side * 6.5, (d0 + d1) / 2, 2)
+            line += pts
+            x = target
+            z1 = d1
+        elif p == "drop":
+            pts = s.line_points(z, z1, x)
+            s.lay_food(pts, food[fi % len(food)], drop=round(rng.uniform(6, 10), 1))
+            fi += 1
+            line += pts
+            x = pts[-1][0]
+        z = z1 + EVERY[lv]
+    # Bombs beside the line, never on it, and never where a divider narrows the road.
+    placed = 0
+    tries = 0
+    line.sort(key=lambda p: p[1])
+    want = bombs + (1 if lv == 2 and bombs > 3 else 0)
+    gap = RADIUS[lv] + BOMB_RADIUS[lv] + 1.2
+    while placed < want and tries < 400:
+        tries += 1
+        bz = rng.uniform(10, end - 4)
+        if any(d0 - 4 <= bz <= d1 + 4 for d0, d1, _ in s.splits):
+            continue
+        if any(abs(bz - cz) < 8 for cz in s.castles):
+            continue
+        lx = x_on(line, bz)
+        for sign in (rng.choice([-1, 1]),):
+            bx = lx + sign * (gap + rng.uniform(0, 1.0))
+            if abs(bx) > ROAD[lv] - 0.3:
+                bx = lx - sign * (gap + rng.uniform(0, 1.0))
+            if abs(bx) > ROAD[lv] - 0.3:
+                continue
+            # The hole swings along the line: keep clear of where it goes nearby.
+            if any(abs(bx - x_on(line, bz + dz)) < gap for dz in (-6, -3, 3, 6)):
+                continue
+            if not s.clear(bx, bz, BOMB_RADIUS[lv] + 0.8):
+                continue
+            s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
+            s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
+            placed += 1
+    # Scenery along the edges.
+    for k in range(2 + lv):
+        ez = rng.uniform(8, end - 4)
+        ex = rng.choice([-1, 1]) * (ROAD[lv] - 0.2)
+        if abs(ex - x_on(line, ez)) < RADIUS[lv] + 1.5 or not s.clear(ex, ez, 1.0):
+            continue
+        if any(d0 - 2 <= ez <= d1 + 2 for d0, d1, _ in s.splits):
+            continue
+        s.items.append({"prefab": rng.choice(SCENERY[lv]), "z": r1(ez), "x": r1(ex)})
+        s.take(ex, ez, 0.8)
+    s.items.sort(key=lambda it: it["z"])
+    s.exit_x = x
+    return s
+
+
+def course(stage):
+    diff, theme, end_theme, features, scale, note = CURVE[stage]
+    feats = set(features.split())
+    bombs = next(int(f[5:]) for f in feats if f.startswith("bombs"))
+    rng = random.Random(stage * 7919)
+    start1 = "start1" in feats
+    if start1:
+        lengths = [(1, 210 * scale), (2, 160 * scale)]
+    else:
+        lengths = [(0, 100 * scale), (1, 140 * scale), (2, 125 * scale)]
+    sections = []
+    counts = {}
+    x = 0.0
+    for level, length in lengths:
+        length = round(length)
+        sec = build_section(level, length, rng, feats, bombs, stage, x)
+        x = sec.exit_x
+        counts[level] = sec.food
+        sections.append({"level": level, "length": length, "items": sec.items})
+    times = [round((8 + lengths[0][1]) / SPEED[0])] if not start1 else [0.8]
+    for level, length in lengths[(0 if start1 else 1):]:
+        times.append(round(length / SPEED[level]))
+    if start1:
+        times.append(10)
+        times = [times[0], times[1], times[2]]
+    out = {
+        "stage": stage,
+        "note": note,
+        "difficulty": DIFFICULTIES[diff],
+        "theme": THEMES[theme],
+        "endTheme": END_THEMES[end_theme],
+        "levelTimes": times,
+        "sections": sections,
+    }
+    return out
+
+
+def dump(c):
+    """Course JSON laid out one item to a line, as the hand-made files are."""
+    lines = ["{"]
+    head = [k for k in c if k != "sections"]
+    for k in head:
+        lines.append(f'  "{k}": {json.dumps(c[k])},')
+    lines.append('  "sections": [')
+    for si, s in enumerate(c["sections"]):
+        lines.append("    {")
+        lines.append(f'      "level": {s["level"]},')
+        lines.append(f'      "length": {s["length"]},')
+        lines.append('      "items": [')
+        for ii, it in enumerate(s["items"]):
+            comma = "," if ii < len(s["items"]) - 1 else ""
+            lines.append("        " + json.dumps(it, separators=(", ", ": ")) + comma)
+        lines.append("      ]")
+        lines.append("    }" + ("," if si < len(c["sections"]) - 1 else ""))
+    lines.append("  ]")
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--only", type=int, nargs="*", help="stages to write (default: all)")
+    args = ap.parse_args()
+    for stage in args.only or sorted(CURVE):
+        (HERE / f"{stage}.json").write_text(dump(course(stage)))
+
+
+if __name__ == "__main__":
+    main()

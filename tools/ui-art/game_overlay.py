@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+"""Lays out the game scene's overlay (the "Canvas" object of assets/Scenes/Game.json)
+for a 1080x1920 portrait screen, and the two UI templates under assets/Prefabs/UI/.
+
+Only the "Canvas" root, the "Object Pool" root and the game manager's "gameCanvas"
+reference are rewritten; every other object of the scene is kept as it is.
+Positions are overlay pixels from the bottom-left corner, y up; a child's position
+is relative to its parent.
+
+    /usr/bin/python3 tools/ui-art/game_overlay.py
+"""
+
+import json
+import os
+import re
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+SCENE = os.path.join(ROOT, "assets", "Scenes", "Game.json")
+PREFABS = os.path.join(ROOT, "assets", "Prefabs", "UI")
+W, H = 1080, 1920
+CX, CY = W / 2, H / 2
+SCALE_WORD = "NOOBPROHACKER"
+WHITE = [1, 1, 1, 1]
+INK = [0.169, 0.169, 0.157, 1]
+OUTLINE = [0.157, 0.118, 0.235, 1]
+
+
+def node(name, pos=None, size=None, components=(), children=(), active=True, pivot=None,
+         scale=None):
+    n = {"name": name}
+    if not active:
+        n["active"] = False
+    t = {}
+    if pos is not None:
+        t["position"] = [pos[0], pos[1], 0]
+    if scale is not None:
+        t["scale"] = scale
+    if t:
+        n["transform"] = t
+    comps = []
+    if size is not None:
+        rect = {"type": "RectTransform", "sizeDelta": list(size)}
+        if pivot is not None:
+            rect["pivot"] = list(pivot)
+        comps.append(rect)
+    comps.extend(components)
+    if comps:
+        n["components"] = comps
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def image(sprite=None, color=None, fill=None, raycast=None):
+    c = {"type": "Image"}
+    if color is not None:
+        c["color"] = color
+    if raycast is not None:
+        c["raycastTarget"] = raycast
+    if sprite:
+        c["sprite"] = sprite
+    if fill is not None:
+        c["fillAmount"] = fill
+    return c
+
+
+def text(value, size, color=WHITE, outline=4, align=None):
+    c = {"type": "Text", "color": color, "text": value, "fontSize": size}
+    if align is not None:
+        c["alignment"] = align
+    if outline:
+        c["outlineColor"] = OUTLINE
+        c["outlineWidth"] = outline
+    return c
+
+
+def button(*calls):
+    return {"type": "Button", "onClick": [dict(c) for c in calls]}
+
+
+def call(target, component, method, argument=None):
+    c = {"target": target, "component": component, "method": method}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+def dim(name="Dim"):
+    # Darkens the scene behind a popup and takes the taps meant for what lies under it.
+    return node(name, (0, 0), (W, H), [image(color=[0, 0, 0, 0.45])])
+
+
+def level_display():
+    gauge3 = [node(f"Back {i}", ((i - 4) * 94, 0), (86, 44), [image("UI/Gauge/Cell Back")])
+              for i in range(9)]
+    gauge3 += [node(f"Cell {i}", ((i - 4) * 94, 0), (86, 44), [image("UI/Gauge/Cell Fill", fill=0)])
+               for i in range(9)]
+    gauge2 = [node(f"Back {i}", ((i - 3.5) * 106, 0), (98, 44), [image("UI/Gauge/Cell Back")])
+              for i in range(8)]
+    gauge2 += [node(f"Cell {i}", ((i - 3.5) * 106, 0), (98, 44),
+                    [image("UI/Gauge/Cell Fill", fill=0)]) for i in range(8)]
+    markers = [node(f"Marker {m}", (0, 1712), children=[
+        node("Pin", (0, 0), (40, 40), [image("UI/Gauge/Boundary")])]) for m in "AB"]
+    return node("Level", (0, 0), active=False, children=[
+        node("Hole Target", (CX, 700), (90, 110), [image("UI/Level/Hole Marker")],
+             pivot=(0.5, 0.0)),
+        node("Progress Back", (CX, 1800), (740, 40), [image("UI/Level/Progress Back")]),
+        node("Progress", (CX, 1800), (740, 40), [image("UI/Level/Progress Fill", fill=0)]),
+        node("Current", (110, 1800), (120, 120), [image("UI/Level/Current")], children=[
+            node("Number", (0, 0), (120, 120), [text("1", 60)])]),
+        node("Next", (970, 1800), (120, 120), [image("UI/Level/Next Ahead")], children=[
+            node("Number", (0, 0), (120, 120), [text("2", 60, [0.953, 0.447, 0, 1], 0)])]),
+        node("Gauge 3", (CX, 1670), children=gauge3),
+        node("Gauge 2", (CX, 1670), children=gauge2, active=False),
+        *markers,
+        node("Level Up", (CX, 1580), children=[
+            node("Back", (0, 0), (200, 200), [image("UI/Gauge/Badge Back")]),
+            node("Badge", (0, 0), (110, 110), [image("UI/Gauge/Badge")]),
+        ]),
+    ])
+
+
+def ready_popup():
+    return node("Ready", (0, 0), children=[
+        # A touch anywhere on the ready screen starts the run.
+        node("Start Button", (CX, CY), (W, H), [image(color=[1, 1, 1, 0]),
+                                                button(call("Game Manager", "GameManager",
+                                                            "StartStage"))]),
+        node("Caption", (CX, 560), (900, 150), [image("UI/Ready/Swipe To Play")]),
+        node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")]),
+        node("Guide", (CX, 371), children=[
+            node("Hand", (50, 49), (170, 210), [image("UI/Ready/Hand")], pivot=(0.3, 0.95)),
+        ]),
+        node("Settings Button", (90, 1830), (120, 120), [
+            image("UI/Settings/Gear"),
+            button(call("Canvas/Settings", "GameObject", "SetActive", "true"))]),
+    ])
+
+
+def death_popup():
+    return node("Death", (0, 0), active=False, children=[
+        dim(),
+        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], children=[
+            node("Title", (0, 390), (860, 200), [image("UI/Title/Failed")]),
+            node("Picture", (0, 90), (320, 260), [image("UI/End/Death")]),
+            node("Message", (0, -150), (860, 110), [text("You reached 0m", 64, INK, 0)]),
+        ]),
+        node("Retry Button", (CX, 480), (520, 170), [
+            image("UI/Button/Retry"), button(call("Game Manager", "GameManager", "RePrepareStage"))]),
+    ])
+
+
+def end_popup():
+    return node("End", (0, 0), active=False, children=[
+        node("Highlight", (CX, 1250), (720, 720), [image("UI/End/Highlight", raycast=False)]),
+        node("Banner Holder", (CX, 1250), children=[
+            node("Banner", (0, 0), (1000, 300), [image("UI/Banner/Banner0")], active=False),
+        ]),
+        node("Rank Row", (CX, 1262)),
+        node("Clear Button", (CX, 300), (520, 170), [
+            image("UI/Button/Next"),
+            button(call("Game Manager", "GameManager", "NextPrepareStage"))], active=False),
+    ])
+
+
+def clear_popup():
+    return node("Clear", (0, 0), active=False, children=[
+        node("Title", (CX, 1560), (860, 200), [image("UI/Title/Clear")]),
+    ])
+
+
+def gem_popup():
+    return node("Gems", (850, 1830), children=[
+        node("Back", (0, 0), (330, 100), [image("UI/End/Gem Counter")]),
+        node("Icon", (-118, 2), (80, 80), [image("UI/Gem")]),
+        node("Count", (30, 0), (210, 100), [text("0", 56, WHITE, 4, 2)]),
+    ])
+
+
+def settings_toggle(name, icon, y, label):
+    return node(name, (CX + 200, y), (200, 96), [
+        image("UI/Settings/Toggle Off"),
+        {"type": "Toggle", "graphic": f"Canvas/Settings/{name}/On"},
+        {"type": "Animation", "clips": ["Setting Toggle On", "Setting Toggle Off"]},
+    ], children=[
+        node("On", (0, 0), (200, 96), [image("UI/Settings/Toggle On", raycast=False)]),
+        node("Icon", (-400, 0), (100, 100), [image(f"UI/Settings/{icon}", raycast=False)]),
+        node("Label", (-210, 0), (260, 100), [text(label, 54, INK, 0, 0)]),
+    ])
+
+
+def settings_panel():
+    close = button(call("Canvas/Settings", "GameObject", "SetActive", "false"))
+    return node("Settings", (0, 0), active=False, children=[
+        node("Dim", (0, 0), (W, H), [image(color=[0, 0, 0, 0.45])]),
+        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")]),
+        node("Title", (CX, CY + 390), (700, 160), [image("UI/Title/Settings")]),
+        settings_toggle("Sound Toggle", "Sound", CY + 110, "SOUND"),
+        settings_toggle("Haptic Toggle", "Haptics", CY - 110, "VIBRATION"),
+        node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close]),
+    ])
+
+
+def canvas():
+    c = "Canvas/"
+    fields = {
+        "type": "GameCanvas",
+        "levelObject": c + "Level",
+        "levelHoleTarget": c + "Level/Hole Target",
+        "levelCurrentText": c + "Level/Current/Number",
+        "levelNextText": c + "Level/Next/Number",
+        "levelNextImage": c + "Level/Next",
+        "levelNextSprite": ["UI/Level/Next Ahead", "UI/Level/Next Passed"],
+        "levelProgressImage": c + "Level/Progress",
+        "levelGauge2": c + "Level/Gauge 2",
+        "levelGauge2Image": [c + f"Level/Gauge 2/Cell {i}" for i in range(8)],
+        "levelGauge3": c + "Level/Gauge 3",
+        "levelGauge3Image": [c + f"Level/Gauge 3/Cell {i}" for i in range(9)],
+        "levelPointSprite": [c + "Level/Marker A/Pin", c + "Level/Marker B/Pin"],
+        "levelUpRoot": c + "Level/Level Up",
+        "levelUpSprite": c + "Level/Level Up/Badge",
+        "levelUpBackSprite": c + "Level/Level Up/Back",
+        "readyGuideHand": c + "Ready/Guide/Hand",
+        "deathValueText": c + "Death/Panel/Message",
+        "deathImage": c + "Death/Panel/Picture",
+        "againButton": c + "Death/Retry Button",
+        "rankSpriteRoot": c + "End/Rank Row",
+        "endHighlight": c + "End/Highlight",
+        "rankBackImage": c + "End/Banner Holder/Banner",
+        "rankBackSprite": [f"UI/Banner/Banner{t}" for t in range(3)],
+        "rankFailSprite": [f"UI/Rank/RankFail{v}" for v in range(13)],
+        "clearButton": c + "End/Clear Button",
+        "gemIcon": c + "Gems/Icon",
+        "gemText": c + "Gems/Count",
+        "readyPopup": c + "Ready",
+        "deathPopup": c + "Death",
+        "clearPopup": c + "Clear",
+        "endPopup": c + "End",
+        "gemPopup": c + "Gems",
+    }
+    return node("Canvas", components=[{"type": "Canvas"}, fields], children=[
+        level_display(),
+        ready_popup(),
+        death_popup(),
+        end_popup(),
+        clear_popup(),
+        gem_popup(),
+        settings_panel(),
+        node("Fade Panel", (CX, CY), (W, H), [image(color=[1, 1, 1, 0])], active=False),
+    ])
+
+
+def write_json(path, data, inline_numbers=False):
+    text = json.dumps(data, indent=2)
+    if inline_numbers:
+        # Templates keep lists of numbers on one line, as the engine writes them back.
+        text = re.sub(r"\[\s+([-0-9.e,\s]+?)\s+\]",
+                      lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]",
+                      text)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text + "\n")
+
+
+def main():
+    with open(SCENE, encoding="utf-8") as f:
+        scene = json.load(f)
+    objects = [o for o in scene["objects"] if o.get("name") not in ("Canvas", "Object Pool")]
+    for o in objects:
+        for comp in o.get("components", []):
+            if comp.get("type") == "GameManager":
+                comp["gameCanvas"] = "Canvas"
+            if comp.get("type") == "SaveManager":
+                comp["soundToggle"] = "Canvas/Settings/Sound Toggle"
+                comp["hapticToggle"] = "Canvas/Settings/Haptic Toggle"
+    # The pool must exist before the first swallowed obstacle asks it for an effect.
+    objects.append({"name": "Object Pool", "components": [{"type": "ObjectPool"}]})
+    objects.append(canvas())
+    scene["objects"] = objects
+    write_json(SCENE, scene)
+
+    os.makedirs(PREFABS, exist_ok=True)
+    write_json(os.path.join(PREFABS, "Rank Image.json"),
+               node("Rank Image", size=(120, 150), components=[image("UI/Rank/RankFail0",
+                                                                     raycast=False)]), inline_numbers=True)
+    write_json(os.path.join(PREFABS, "Chest Gem.json"),
+               node("Chest Gem", size=(72, 72), components=[image("UI/Gem", raycast=False)]),
+               inline_numbers=True)
+
+
+if __name__ == "__main__":
+    main()
