@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 
 class Hole;
 namespace eng {
@@ -53,6 +54,15 @@ class StageCheckPoint : public eng::Component {
   std::vector<eng::Ref<eng::GameObject>> endObjects;
   eng::Ref<eng::GameObject> chestObject;
   eng::SequenceHandle updateSequence;
+
+  // Moments the player hears: a hole let through a gate, the stone struck and rolling
+  // after a hole too small, the stone covering it, each rank mark reached (its index),
+  // and the chest landing in front of the camera and opening.
+  eng::Signal onGatePassed;
+  eng::Signal onStoneHit;
+  eng::Signal onStoneCover;
+  eng::Event<int> onRankStep;
+  eng::Signal onChestOpened;
 
  private:
   eng::Sequence UpdateSequence();

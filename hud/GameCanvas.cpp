@@ -609,9 +609,13 @@ void GameCanvas::EndSpriteMove(int level, float time) {
   if (!root) return;
   const auto& signs = rankSprite[level];
   const size_t n = signs.size();
+  // A sign's width is taken at its resting size in the row: the signs before it are
+  // still shaking or punching from the last arrival, and their momentary scale
+  // would space the row unevenly.
+  const float rowScale = root->lossyScale().x;
   std::vector<float> widths(n, 0.0f);
   for (size_t i = 0; i < n; ++i)
-    if (eng::RectTransform* r = signs[i].Get()) widths[i] = r->worldSize().x;
+    if (eng::RectTransform* r = signs[i].Get()) widths[i] = r->width() * rowScale;
   const eng::Vec3 centre = root->position();
   const std::vector<Slot>& slots = SlotsFor(n);
   eng::TweenSequence seq = eng::NewTweenSequence();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -68,8 +68,17 @@ eng::Vec3 Normalized(const eng::Vec3& v) {
   return length > 1e-5f ? v / length : eng::Vec3{0, 0, 0};
 }
 
-float RandomUnit() {
-  return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
+// The object's names down from its root, each with its place among its siblings:
+// unique within the scene, and unchanged by objects added after it.
+std::string StableKey(const eng::Transform& t) {
+  std::string key;
+  for (const eng::Transform* at = &t; at; at = at->parent()) {
+    const auto& siblings =
+        at->parent() ? at->parent()->children() : at->gameObject().scene().RootTransforms();
+    const auto index = std::find(siblings.begin(), siblings.end(), at) - siblings.begin();
+    key.insert(0, "/" + at->gameObject().name() + "#" + std::to_string(index));
+  }
+  return key;
 }
 
 // The game manager, when a run is in play.
@@ -172,9 +181,11 @@ void Obstacle::FireAnimTrigger(const std::string& name) {
 void Obstacle::StartRandomIdle() {
   eng::Animator* animator = anim.Get();
   if (!animator) return;
-  animator->SetInteger("Random", std::rand() % kRandomIdleCount);
+  eng::RandomStream random =
+      scene().random().Stream("obstacle set-up").Fork(StableKey(transform()));
+  animator->SetInteger("Random", random.Range(0, kRandomIdleCount));
   const eng::Animator::StateInfo state = animator->GetCurrentStateInfo(0);
-  animator->Play(state.name, 0, RandomUnit());
+  animator->Play(state.name, 0, random.Value());
 }
 
 void Obstacle::StartBombLook() {

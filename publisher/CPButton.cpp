@@ -3,11 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
@@ -15,15 +15,6 @@
 #include "engine/ui/Button.h"
 
 namespace Larkspur {
-
-namespace {
-
-// Uniform in [min, max], both ends included; from the run's seeded random stream.
-float RandomRange(float min, float max) {
-  return min + (max - min) * (static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX));
-}
-
-}  // namespace
 
 void CPButton::Visit(eng::FieldVisitor& v) {
   v.Field("_vp", _vp);
@@ -86,7 +77,8 @@ void CPButton::shuffleVideo() {
   if (!list_ || list_->list.empty()) return;
   const float sum = std::accumulate(list_->list.begin(), list_->list.end(), 0.0f,
                                     [](float s, const VideoAndUrl& v) { return s + v.weight; });
-  _mediaIndex = PickMedia(list_->list, RandomRange(0, sum), _mediaIndex);
+  _mediaIndex = PickMedia(list_->list, scene().random().Stream("promotion draw").Range(0.0f, sum),
+                          _mediaIndex);
   if (!_vp) return;
   _vp->SetClip(list_->Item(_mediaIndex).videoClip->resourcePath);
   _vp->Play();

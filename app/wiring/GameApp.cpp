@@ -157,7 +157,7 @@ bool GameSession::Start() {
     if (!recorder_->Open(*options_.recordFile, eng::Screen::width(), eng::Screen::height(), error_))
       return false;
   }
-  std::srand(options_.seed);
+  scene_->random().Seed(options_.seed);
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/Time.h"
 
@@ -83,6 +84,9 @@ class Scene {
   const Time& time() const { return time_; }
   RenderSettings& renderSettings() { return renderSettings_; }
   SequenceRunner& sequences() { return sequences_; }
+  // Every random draw of the run comes from here, seeded from --seed; each user
+  // takes its own named stream (see Random), e.g. random().Stream("gem burst").
+  Random& random() { return random_; }
 
   // The scene's engine services, created on first use, called in creation order.
   template <class T>
@@ -116,6 +120,7 @@ class Scene {
   Time time_;
   RenderSettings renderSettings_;
   SequenceRunner sequences_{time_};
+  Random random_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> behaviours_;

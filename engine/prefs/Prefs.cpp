@@ -98,7 +98,7 @@ void Prefs::DeleteAll() {
 
 bool Prefs::Save() {
   if (pending_.Empty()) return true;
-  if (!store_.Write(pending_)) return false;
+  if (!store_.Write(pending_, values_)) return false;
   pending_ = PrefsChanges{};
   return true;
 }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <limits>
 #include <system_error>
 
 #include <fmt/chrono.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/prefs/PrefsColumns.h"
+#include "engine/prefs/PrefsSalvage.h"
 
 namespace eng {
 
@@ -22,7 +25,10 @@ constexpr int kBusyTimeoutMs = 2000;
 // A rollback journal with full syncs: the store is one file whenever no save is running,
 // a killed process leaves a hot journal that the next open rolls back, and a save has
 // reached the disk when it returns, so a power cut cannot undo a completed save.
-constexpr const char* kConfigureSql = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+// Secure delete zeroes what a save removes, so a damaged store's salvage never brings back a
+// value that was replaced.
+constexpr const char* kConfigureSql =
+    "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;";
 constexpr const char* kCreateSql =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 constexpr const char* kSelectSql = "SELECT key, value FROM prefs";
@@ -48,42 +54,6 @@ class Statement {
   int rc_;
 };
 
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void BindValue(sqlite3_stmt* stmt, int index, const PrefsValue& value) {
-  if (auto* i = std::get_if<std::int32_t>(&value)) sqlite3_bind_int(stmt, index, *i);
-  if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(stmt, index, *f);
-  if (auto* s = std::get_if<std::string>(&value)) BindText(stmt, index, *s);
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
-              : std::string();
-}
-
-// Values of other kinds (blobs, integers beyond 32 bits) were not written by Prefs; they
-// read as absent.
-std::optional<PrefsValue> ColumnValue(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
-      if (v < std::numeric_limits<std::int32_t>::min() ||
-          v > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-      return PrefsValue(static_cast<std::int32_t>(v));
-    }
-    case SQLITE_FLOAT:
-      return PrefsValue(static_cast<float>(sqlite3_column_double(stmt, column)));
-    case SQLITE_TEXT:
-      return PrefsValue(ColumnText(stmt, column));
-    default:
-      return std::nullopt;
-  }
-}
-
 fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
   fs::path out = file;
   out += suffix;
@@ -103,10 +73,8 @@ fs::path AsideName(const fs::path& file) {
 
 PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
   OpenResult result = TryOpen();
-  if (result == OpenResult::kDamaged) {
-    Close();
-    result = MoveAside() ? TryOpen() : OpenResult::kUnavailable;
-  }
+  if (result == OpenResult::kDamaged)
+    result = Replace() ? OpenResult::kOk : OpenResult::kUnavailable;
   if (result != OpenResult::kOk) {
     spdlog::error("Preferences cannot be stored in {} ({}); they are kept for this run only",
                   file_.string(), problem_);
@@ -129,8 +97,8 @@ PrefsStore::OpenResult PrefsStore::TryOpen() {
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return Classify(rc, "open");
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  for (auto step :
-       {&PrefsStore::Configure, &PrefsStore::Check, &PrefsStore::EnsureSchema, &PrefsStore::Load}) {
+  for (auto step : {&PrefsStore::Configure, &PrefsStore::Check, &PrefsStore::EnsureSchema,
+                    &PrefsStore::Load, &PrefsStore::ProbeWrite}) {
     const OpenResult result = (this->*step)();
     if (result != OpenResult::kOk) return result;
   }
@@ -138,12 +106,24 @@ PrefsStore::OpenResult PrefsStore::TryOpen() {
 }
 
 PrefsStore::OpenResult PrefsStore::Classify(int code, const std::string& what) {
-  problem_ = fmt::format("{}: {}", what, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+  const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  problem_ = fmt::format("{}: {}", what, message);
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
       return OpenResult::kDamaged;
+    case SQLITE_ERROR:
+      // A header field SQLite does not know (a schema format beyond its own).
+      return message.find("unsupported file format") != std::string::npos
+                 ? OpenResult::kDamaged
+                 : OpenResult::kUnavailable;
+    case SQLITE_READONLY:
+      // Refused although the file and its folder may be written: the header marks the file
+      // read-only. A file or folder the player made read-only is theirs to keep.
+      return ::access(file_.c_str(), W_OK) == 0 && ::access(file_.parent_path().c_str(), W_OK) == 0
+                 ? OpenResult::kDamaged
+                 : OpenResult::kUnavailable;
     default:
       return OpenResult::kUnavailable;
   }
@@ -159,7 +139,7 @@ PrefsStore::OpenResult PrefsStore::Check() {
   if (!check.Prepared()) return Classify(check.PrepareCode(), "integrity check");
   const int rc = sqlite3_step(check.get());
   if (rc != SQLITE_ROW) return Classify(rc, "integrity check");
-  std::string verdict = ColumnText(check.get(), 0);
+  std::string verdict = PrefsColumns::Text(check.get(), 0);
   if (verdict == "ok") return OpenResult::kOk;
   std::replace(verdict.begin(), verdict.end(), '\n', ' ');
   problem_ = "integrity check: " + verdict;
@@ -185,12 +165,25 @@ PrefsStore::OpenResult PrefsStore::Load() {
   }
   int rc;
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-    if (auto value = ColumnValue(select.get(), 1))
-      loaded_.insert_or_assign(ColumnText(select.get(), 0), std::move(*value));
+    if (auto value = PrefsColumns::Value(select.get(), 1))
+      loaded_.insert_or_assign(PrefsColumns::Text(select.get(), 0), std::move(*value));
   return rc == SQLITE_DONE ? OpenResult::kOk : Classify(rc, "reading the values");
 }
 
-bool PrefsStore::MoveAside() {
+// A store that reads but refuses every write would fail each save of every run; trying one
+// (rolled back) finds it while its values can still be carried into a new store.
+PrefsStore::OpenResult PrefsStore::ProbeWrite() {
+  bool ok = Exec("BEGIN IMMEDIATE");
+  const int begun = sqlite3_extended_errcode(db_);
+  // Another copy of the game holding the lock is no fault of the file.
+  if (!ok && (begun & 0xff) == SQLITE_BUSY) return OpenResult::kOk;
+  if (ok) ok = WriteEntry(std::string(), PrefsValue(0));
+  const int code = sqlite3_extended_errcode(db_);
+  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  return ok ? OpenResult::kOk : Classify(code, "trying a write");
+}
+
+std::optional<fs::path> PrefsStore::MoveAside() {
   const fs::path aside = AsideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
@@ -201,10 +194,29 @@ bool PrefsStore::MoveAside() {
   }
   if (ec) {
     problem_ += fmt::format("; moving it to {} failed: {}", aside.string(), ec.message());
+    return std::nullopt;
+  }
+  return aside;
+}
+
+bool PrefsStore::Replace() {
+  Close();
+  const std::optional<fs::path> aside = MoveAside();
+  if (!aside) return false;
+  const std::string why = problem_;
+  if (TryOpen() != OpenResult::kOk) return false;
+  PrefsValues carried = PrefsSalvage::ReadWhatRemains(*aside);
+  PrefsChanges copy;
+  for (const auto& [key, value] : carried) copy.entries.emplace(key, value);
+  if (!copy.Empty() && !Apply(copy)) {
+    problem_ = fmt::format("writing the values carried over: {}", sqlite3_errmsg(db_));
     return false;
   }
-  spdlog::warn("Preference store {} is unreadable ({}); moved it to {} and started an empty one",
-               file_.string(), problem_, aside.string());
+  spdlog::warn(
+      "Preference store {} is unusable ({}); moved it to {} and started a new one with the {} "
+      "values still readable",
+      file_.string(), why, aside->string(), carried.size());
+  loaded_ = std::move(carried);
   return true;
 }
 
@@ -215,22 +227,41 @@ bool PrefsStore::Exec(const char* sql) {
 bool PrefsStore::WriteEntry(const std::string& key, const std::optional<PrefsValue>& value) {
   Statement stmt(db_, value ? kUpsertSql : kDeleteSql);
   if (!stmt.Prepared()) return false;
-  BindText(stmt.get(), 1, key);
-  if (value) BindValue(stmt.get(), 2, *value);
+  PrefsColumns::BindText(stmt.get(), 1, key);
+  if (value) PrefsColumns::BindValue(stmt.get(), 2, *value);
   return sqlite3_step(stmt.get()) == SQLITE_DONE;
 }
 
-bool PrefsStore::Write(const PrefsChanges& changes) {
-  if (!db_) return false;
+bool PrefsStore::Apply(const PrefsChanges& changes) {
   bool ok = Exec("BEGIN IMMEDIATE");
   if (ok && changes.clearAll) ok = Exec("DELETE FROM prefs");
   for (auto it = changes.entries.begin(); ok && it != changes.entries.end(); ++it)
     ok = WriteEntry(it->first, it->second);
   if (ok) ok = Exec("COMMIT");
   if (ok) return true;
-  spdlog::error("Saving preferences to {} failed: {}", file_.string(), sqlite3_errmsg(db_));
+  // The failing write's code, not the rollback's, tells damage from a full disk.
+  lastCode_ = sqlite3_extended_errcode(db_);
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   return false;
+}
+
+bool PrefsStore::Write(const PrefsChanges& changes, const PrefsValues& all) {
+  if (!db_) return false;
+  if (Apply(changes)) return true;
+  const int code = lastCode_;
+  spdlog::error("Saving preferences to {} failed: {}", file_.string(), sqlite3_errstr(code));
+  if (Classify(code, "saving") != OpenResult::kDamaged) return false;
+  if (!Replace()) {
+    spdlog::error("Preferences cannot be stored in {} ({}); they are kept for this run only",
+                  file_.string(), problem_);
+    Close();
+    return false;
+  }
+  // The new store holds what the old file still gave; the caller's values are newer.
+  PrefsChanges full{.clearAll = true};
+  for (const auto& [key, value] : all) full.entries.emplace(key, value);
+  loaded_.clear();
+  return Apply(full);
 }
 
 }  // namespace eng

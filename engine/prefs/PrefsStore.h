@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/prefs/PrefsValue.h"
@@ -9,11 +10,13 @@ struct sqlite3;
 
 namespace eng {
 
-// The SQLite file behind Prefs. Opening validates the file; a file that is not a
-// preference store (not a database, damaged, another schema) is moved aside under a
-// time-stamped name and replaced by an empty store. A file that cannot be opened for
-// other reasons (permissions, locked, missing folder) is left untouched and the store
-// stays closed, so nothing is lost.
+// The SQLite file behind Prefs. Opening validates the file and proves it takes writes. A
+// file that cannot serve as the store (not a database, damaged, another schema, a header
+// SQLite will not read or will not write) is moved aside under a time-stamped name and
+// replaced by a new store holding every value still readable from it; the same happens
+// when damage first shows during a save, and the save then writes every value it is given.
+// A file that cannot be opened for other reasons (permissions, locked, full disk, missing
+// folder) is left untouched and the store stays closed, so nothing is lost.
 class PrefsStore {
  public:
   explicit PrefsStore(std::filesystem::path file);
@@ -25,8 +28,9 @@ class PrefsStore {
   const std::filesystem::path& File() const { return file_; }
   // The values read when the store was opened.
   PrefsValues TakeLoaded() { return std::move(loaded_); }
-  // Applies the changes in one transaction: all of them or none.
-  bool Write(const PrefsChanges& changes);
+  // Applies the changes in one transaction: all of them or none. `all` is every value the
+  // caller holds, written in full when the store has to be replaced.
+  bool Write(const PrefsChanges& changes, const PrefsValues& all);
 
  private:
   enum class OpenResult { kOk, kDamaged, kUnavailable };
@@ -36,15 +40,19 @@ class PrefsStore {
   OpenResult EnsureSchema();
   OpenResult Check();
   OpenResult Load();
+  OpenResult ProbeWrite();
   OpenResult Classify(int code, const std::string& what);
-  bool MoveAside();
+  bool Replace();
+  std::optional<std::filesystem::path> MoveAside();
   void Close();
   bool Exec(const char* sql);
+  bool Apply(const PrefsChanges& changes);
   bool WriteEntry(const std::string& key, const std::optional<PrefsValue>& value);
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   std::string problem_;
+  int lastCode_ = 0;
   PrefsValues loaded_;
 };
 

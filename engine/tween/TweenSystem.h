@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
-#include "engine/tween/TweenRandom.h"
 #include "engine/tween/TweenSequence.h"
 
 namespace eng {
@@ -37,9 +37,9 @@ class TweenSystem : public SceneSystem, public Object {
   // Tweens and sequences playing on their own (not inside a sequence).
   size_t ActiveCount() const;
 
-  // Shakes built without a seed draw theirs from this stream.
-  void SetSeed(uint64_t seed) { random_ = TweenRandom(seed); }
-  uint64_t NextSeed() { return random_.Next(); }
+  // Shakes built without a seed draw theirs from the scene's "effects" stream.
+  void SetSeed(uint64_t seed) { scene_.random().Stream("effects") = RandomStream(seed); }
+  uint64_t NextSeed() { return scene_.random().Stream("effects").Next(); }
 
   Scene& scene() const { return scene_; }
 
@@ -55,7 +55,6 @@ class TweenSystem : public SceneSystem, public Object {
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> roots_;
-  TweenRandom random_;
 };
 
 }  // namespace eng

@@ -64,14 +64,37 @@ void RunSql(const fs::path& file, const char* sql) {
   sqlite3_close(db);
 }
 
-// A valid store large enough to span many pages.
+constexpr int kStoredKeys = 300;
+
+std::string StoredValue(int i) {
+  return fmt::format("v{}-", i) + std::string(200, 'x');
+}
+
+// A valid store large enough to span many pages, each key with its own value.
 std::string ValidStoreBytes(const TempDir& dir) {
   {
     eng::Prefs prefs(dir.path());
-    for (int i = 0; i < 300; ++i) prefs.SetString(fmt::format("key{}", i), std::string(200, 'x'));
+    for (int i = 0; i < kStoredKeys; ++i) prefs.SetString(fmt::format("key{}", i), StoredValue(i));
   }
   std::string bytes = ReadAll(dir.file());
   fs::remove(dir.file());
+  return bytes;
+}
+
+// How many of ValidStoreBytes' values the store holds; every one it holds must be right.
+int CarriedValues(const eng::Prefs& prefs) {
+  int carried = 0;
+  for (int i = 0; i < kStoredKeys; ++i) {
+    const std::string key = fmt::format("key{}", i);
+    if (!prefs.HasKey(key)) continue;
+    EXPECT_EQ(prefs.GetString(key), StoredValue(i)) << key;
+    ++carried;
+  }
+  return carried;
+}
+
+std::string WithByte(std::string bytes, size_t offset, char value) {
+  bytes[offset] = value;
   return bytes;
 }
 
@@ -174,14 +197,18 @@ TEST(PrefsTest, DefaultStoreIsSavedWhenReplaced) {
   eng::Prefs::CloseDefault();
 }
 
+// Every kind of file that cannot serve as the store: each is set aside and replaced by a
+// store that takes writes and holds the values still readable from it.
 struct DamagedStoreCase {
   const char* name;
   std::string (*make)(const TempDir& dir);
+  int minCarried;
+  int maxCarried;
 };
 
 class PrefsDamagedStoreTest : public testing::TestWithParam<DamagedStoreCase> {};
 
-TEST_P(PrefsDamagedStoreTest, IsMovedAsideAndReplacedByAnEmptyStore) {
+TEST_P(PrefsDamagedStoreTest, IsMovedAsideAndReplacedKeepingWhatStillReads) {
   TempDir dir;
   const std::string original = GetParam().make(dir);
   if (!original.empty()) WriteAll(dir.file(), original);
@@ -191,7 +218,9 @@ TEST_P(PrefsDamagedStoreTest, IsMovedAsideAndReplacedByAnEmptyStore) {
   {
     eng::Prefs prefs(dir.path());
     EXPECT_TRUE(prefs.IsPersistent());
-    EXPECT_FALSE(prefs.HasKey("key0"));
+    const int carried = CarriedValues(prefs);
+    EXPECT_GE(carried, GetParam().minCarried);
+    EXPECT_LE(carried, GetParam().maxCarried);
     EXPECT_EQ(prefs.GetInt("STAGE", 1), 1);
     prefs.SetInt("STAGE", 2);
     EXPECT_TRUE(prefs.Save());
@@ -201,38 +230,97 @@ TEST_P(PrefsDamagedStoreTest, IsMovedAsideAndReplacedByAnEmptyStore) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadAll(aside[0]), damaged);
   EXPECT_EQ(log.CountAt(spdlog::level::warn, dir.file().string()), 1u);
+  EXPECT_EQ(log.CountAt(spdlog::level::err, dir.file().string()), 0u);
   EXPECT_TRUE(log.Contains(aside[0].string()));
-  EXPECT_EQ(eng::Prefs(dir.path()).GetInt("STAGE"), 2);
+  // The new store is a sound one: it opens clean and holds the save and what was carried.
+  LogCapture reopenLog;
+  eng::Prefs reopened(dir.path());
+  EXPECT_EQ(reopened.GetInt("STAGE"), 2);
+  EXPECT_GE(CarriedValues(reopened), GetParam().minCarried);
+  EXPECT_EQ(reopenLog.Count("Preference"), 0u);
+  EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsDamagedStoreTest,
     testing::Values(
-        DamagedStoreCase{"NotADatabase", [](const TempDir&) { return std::string(4096, 'g'); }},
+        DamagedStoreCase{"NotADatabase", [](const TempDir&) { return std::string(4096, 'g'); }, 0,
+                         0},
         DamagedStoreCase{"TruncatedToHalf",
                          [](const TempDir& dir) {
                            const std::string bytes = ValidStoreBytes(dir);
                            return bytes.substr(0, bytes.size() / 2);
-                         }},
+                         },
+                         kStoredKeys / 4, kStoredKeys / 2 + 20},
         DamagedStoreCase{"TruncatedInsideTheHeader",
-                         [](const TempDir& dir) { return ValidStoreBytes(dir).substr(0, 60); }},
+                         [](const TempDir& dir) { return ValidStoreBytes(dir).substr(0, 60); }, 0,
+                         0},
+        // The table's root, the key index and one leaf of rows: only that leaf's rows are lost.
         DamagedStoreCase{"PagesOverwritten",
                          [](const TempDir& dir) {
                            std::string bytes = ValidStoreBytes(dir);
-                           std::fill(bytes.begin() + 4096, bytes.begin() + 12288, '\x5a');
+                           std::fill(bytes.begin() + 4096, bytes.begin() + 16384, '\x5a');
                            return bytes;
-                         }},
+                         },
+                         kStoredKeys / 2, kStoredKeys - 1},
+        // SQLite's "unsupported file format": a schema format number it does not know.
+        DamagedStoreCase{"UnsupportedSchemaFormat",
+                         [](const TempDir& dir) { return WithByte(ValidStoreBytes(dir), 47, 9); },
+                         kStoredKeys, kStoredKeys},
+        DamagedStoreCase{"MagicOverwritten",
+                         [](const TempDir& dir) {
+                           std::string bytes = ValidStoreBytes(dir);
+                           std::fill(bytes.begin(), bytes.begin() + 16, 'q');
+                           return bytes;
+                         },
+                         kStoredKeys, kStoredKeys},
+        // Opens and reads, but a read version beyond SQLite's refuses every write.
+        DamagedStoreCase{"ReadOnlyHeader",
+                         [](const TempDir& dir) { return WithByte(ValidStoreBytes(dir), 18, 3); },
+                         kStoredKeys, kStoredKeys},
         DamagedStoreCase{"AnotherSchema",
                          [](const TempDir& dir) {
                            RunSql(dir.file(), "CREATE TABLE scores (who TEXT, points INTEGER)");
                            return std::string();
-                         }},
+                         },
+                         0, 0},
         DamagedStoreCase{"PrefsTableWithOtherColumns",
                          [](const TempDir& dir) {
                            RunSql(dir.file(), "CREATE TABLE prefs (name TEXT, number INTEGER)");
                            return std::string();
-                         }}),
+                         },
+                         0, 0}),
     [](const testing::TestParamInfo<DamagedStoreCase>& c) { return c.param.name; });
+
+// Damage that appears while the game runs shows first as a failed save: the store is
+// replaced then and the save writes every value the game holds, the player's ids included.
+TEST(PrefsTest, DamageFoundDuringASaveReplacesTheStoreWithEveryValue) {
+  TempDir dir;
+  LogCapture log;
+  eng::Prefs prefs(dir.path());
+  for (int i = 0; i < kStoredKeys; ++i) prefs.SetString(fmt::format("key{}", i), StoredValue(i));
+  prefs.SetString("customUserId", "player-42");
+  ASSERT_TRUE(prefs.Save());
+
+  // Pages overwritten behind the open store, with the change counter moved so its cache is
+  // dropped and the next save reads the damage.
+  std::string bytes = ReadAll(dir.file());
+  std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+  bytes[27] = static_cast<char>(bytes[27] + 1);
+  {
+    std::fstream out(dir.file(), std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  prefs.SetInt("STAGE", 4);
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
+  EXPECT_TRUE(log.Contains("moved it to"));
+
+  eng::Prefs reopened(dir.path());
+  EXPECT_EQ(CarriedValues(reopened), kStoredKeys);
+  EXPECT_EQ(reopened.GetString("customUserId"), "player-42");
+  EXPECT_EQ(reopened.GetInt("STAGE"), 4);
+}
 
 TEST(PrefsTest, StoreThatCannotBeOpenedIsLeftAloneAndKeptInMemory) {
   TempDir dir;

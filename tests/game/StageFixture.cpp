@@ -3,9 +3,13 @@
 namespace testing_support {
 
 std::string StageJson(const StageSpec& spec) {
-  std::string points, pointObjects, obstacles;
+  std::string points, pointObjects, effects, effectObjects, obstacles;
   for (int i = 0; i < 13; ++i) {
     points += std::string(i ? ", " : "") + "\"Check Point/End/Points/P" + std::to_string(i) + "\"";
+    effects +=
+        std::string(i ? ", " : "") + "\"Check Point/End/Particles/E" + std::to_string(i) + "\"";
+    effectObjects += std::string(i ? ", " : "") + "{\"name\": \"E" + std::to_string(i) +
+                     "\", \"active\": false}";
     pointObjects += std::string(i ? ", " : "") + "{\"name\": \"P" + std::to_string(i) +
                     "\", \"transform\": {\"position\": [0, 0, " + std::to_string(4 + 2 * i) +
                     "]}, \"children\": [{\"name\": \"Rank\"}]}";
@@ -35,8 +39,10 @@ std::string StageJson(const StageSpec& spec) {
     {"name": "Check Point", "children": [
       {"name": "End", "transform": {"position": [0, 0, 20]},
        "components": [{"type": "StageCheckPoint", "checkType": 1, "endPoints": [)" +
-         points + R"(]}],
+         points + R"(], "endParticles": [)" + effects + R"(]}],
        "children": [{"name": "Model", "children": [{"name": "Floor"}]},
+                    {"name": "Particles", "children": [)" +
+         effectObjects + R"(]},
                     {"name": "Points", "children": [)" +
          pointObjects + R"(]}]}]}]})";
 }
@@ -54,6 +60,11 @@ void GameSceneTest::TearDown() {
 
 void GameSceneTest::WriteStage(int n, const StageSpec& spec) {
   WriteFile(assets / ("Stages/" + std::to_string(n) + ".json"), StageJson(spec));
+  // A stage loads only with its reward chests in place.
+  for (int tier = 0; tier < 3; ++tier)
+    WriteFile(assets / ("Prefabs/Chest" + std::to_string(tier) + ".json"),
+              R"({"name": "Chest", "children": [{"name": "Up"}, {"name": "Effect", "active": false},
+                  {"name": "Special Effect", "active": false}]})");
 }
 
 void GameSceneTest::Launch() {

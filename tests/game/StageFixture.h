@@ -19,7 +19,8 @@ struct StageSpec {
   int bombs = 0;
 };
 
-// A straight course: the hole at z 0, an END line at z 20, 13 end points from z 24,
+// A straight course: the hole at z 0, an END line at z 20, 13 end points from z 24
+// (each with its "Rank" and a switched-off effect),
 // and dormant obstacles far off the course so that nothing is swallowed by accident.
 std::string StageJson(const StageSpec& spec);
 

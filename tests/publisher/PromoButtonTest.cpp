@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
@@ -31,7 +30,7 @@ class PromoButton : public testing_support::SceneTest {
     WriteFile(assets / "Videos/A.json", R"({"length": 10})");
     WriteFile(assets / "Videos/B.json", R"({"length": 8})");
     eng::Platform::Install<eng::UrlOpener>(opener);
-    std::srand(7);
+    scene.random().Seed(7);
   }
   void TearDown() override {
     eng::Platform::Clear();

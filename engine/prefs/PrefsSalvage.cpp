@@ -1,0 +1,247 @@
+#include "engine/prefs/PrefsSalvage.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include <sqlite3.h>
+
+#include "engine/prefs/PrefsColumns.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kHeaderSize = 100;
+constexpr std::array<unsigned char, 16> kMagic{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                               'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+class Db {
+ public:
+  Db() { sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr); }
+  ~Db() { sqlite3_close(db_); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  sqlite3* get() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// SQLite's variable-length integer: big-endian, 7 bits a byte, the ninth byte whole.
+bool ReadVarint(const unsigned char*& p, const unsigned char* end, std::uint64_t& out) {
+  out = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (p >= end) return false;
+    const unsigned char b = *p++;
+    if (i == 8) {
+      out = (out << 8) | b;
+      return true;
+    }
+    out = (out << 7) | (b & 0x7f);
+    if (!(b & 0x80)) return true;
+  }
+  return true;
+}
+
+std::uint64_t BigEndian(const unsigned char* p, size_t n) {
+  std::uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// One column of a record: its serial type says its kind and size.
+bool ReadColumn(std::uint64_t type, const unsigned char*& body, const unsigned char* end,
+                std::optional<PrefsValue>& out, std::string* text) {
+  static constexpr size_t kIntSizes[] = {0, 1, 2, 3, 4, 6, 8};
+  out.reset();
+  if (type >= 1 && type <= 6) {
+    const size_t n = kIntSizes[type];
+    if (static_cast<size_t>(end - body) < n) return false;
+    std::uint64_t raw = BigEndian(body, n);
+    if (n < 8 && (raw >> (n * 8 - 1)) & 1) raw |= ~std::uint64_t{0} << (n * 8);
+    const auto v = static_cast<std::int64_t>(raw);
+    if (v >= std::numeric_limits<std::int32_t>::min() &&
+        v <= std::numeric_limits<std::int32_t>::max())
+      out = PrefsValue(static_cast<std::int32_t>(v));
+    body += n;
+    return true;
+  }
+  if (type == 8 || type == 9) {
+    out = PrefsValue(static_cast<std::int32_t>(type - 8));
+    return true;
+  }
+  if (type == 7) {
+    if (end - body < 8) return false;
+    const std::uint64_t raw = BigEndian(body, 8);
+    double d;
+    std::memcpy(&d, &raw, sizeof d);
+    if (std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max())
+      out = PrefsValue(static_cast<float>(d));
+    body += 8;
+    return true;
+  }
+  if (type >= 12) {
+    const std::uint64_t n = (type - 12) / 2;
+    if (static_cast<std::uint64_t>(end - body) < n) return false;
+    if (type % 2 == 1) {
+      std::string t(reinterpret_cast<const char*>(body), static_cast<size_t>(n));
+      if (text) *text = t;
+      out = PrefsValue(std::move(t));
+    }
+    body += n;
+    return true;
+  }
+  return type == 0;
+}
+
+bool ValidPageSize(unsigned size) {
+  return size == 1 || (size >= 512 && size <= 32768 && (size & (size - 1)) == 0);
+}
+
+}  // namespace
+
+PrefsValues PrefsSalvage::ReadWhatRemains(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string image{std::istreambuf_iterator<char>(in), {}};
+  if (image.size() < kHeaderSize) return {};
+  PrefsValues found = FromImage(image);
+  const std::string mended = MendHeader(std::move(image));
+  for (auto& [key, value] : FromImage(mended)) found.try_emplace(key, std::move(value));
+  // Rows whose pages SQLite can no longer reach (a lost interior page) are still whole on
+  // their leaf pages.
+  for (auto& [key, value] : FromLeafPages(mended)) found.try_emplace(key, std::move(value));
+  return found;
+}
+
+std::string PrefsSalvage::MendHeader(std::string image) {
+  auto* h = reinterpret_cast<unsigned char*>(image.data());
+  std::memcpy(h, kMagic.data(), kMagic.size());
+  const unsigned pageSize = (h[16] << 8) | h[17];
+  if (!ValidPageSize(pageSize)) {
+    h[16] = 0x10;  // 4096, the size the store is created with
+    h[17] = 0x00;
+  }
+  h[18] = 1;  // read and write versions of a rollback-journal database
+  h[19] = 1;
+  h[21] = 64;  // payload fractions, fixed by the format
+  h[22] = 32;
+  h[23] = 32;
+  if (h[44] != 0 || h[45] != 0 || h[46] != 0 || h[47] < 1 || h[47] > 4) {
+    h[44] = h[45] = h[46] = 0;
+    h[47] = 4;
+  }
+  h[56] = h[57] = h[58] = 0;
+  h[59] = 1;  // UTF-8, as the store writes its texts
+  return image;
+}
+
+PrefsValues PrefsSalvage::FromImage(std::string image) {
+  PrefsValues out;
+  Db db;
+  if (!db.get()) return out;
+  const auto size = static_cast<sqlite3_int64>(image.size());
+  auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+  if (!buffer) return out;
+  std::memcpy(buffer, image.data(), image.size());
+  // SQLite owns the buffer from here, whether or not the call succeeds.
+  if (sqlite3_deserialize(db.get(), "main", buffer, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+      SQLITE_OK)
+    return out;
+  // A truncated file holds fewer pages than its header says; SQLite reads what is there
+  // only with the schema writable (harmless here, the image is read-only and in memory).
+  sqlite3_exec(db.get(), "PRAGMA writable_schema=ON; PRAGMA cell_size_check=ON", nullptr, nullptr,
+               nullptr);
+  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid", out);
+  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid DESC", out);
+  ByIndex(db.get(), out);
+  return out;
+}
+
+PrefsValues PrefsSalvage::FromLeafPages(const std::string& image) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+  unsigned pageSize = (bytes[16] << 8) | bytes[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (!ValidPageSize(pageSize)) return {};
+  const size_t usable = pageSize - bytes[20];
+  const size_t maxLocal = usable - 35;
+  // The newest row of a key has the highest row id: a replaced key is written as a new row.
+  std::map<std::string, std::pair<std::uint64_t, PrefsValue>, std::less<>> found;
+  for (size_t start = pageSize; start + pageSize <= image.size(); start += pageSize) {
+    const unsigned char* page = bytes + start;
+    const unsigned char* end = page + usable;
+    if (page[0] != 0x0d) continue;  // not a table leaf
+    const size_t cells = BigEndian(page + 3, 2);
+    for (size_t c = 0; c < cells && 8 + 2 * c + 2 <= usable; ++c) {
+      const size_t offset = BigEndian(page + 8 + 2 * c, 2);
+      if (offset < 8 || offset >= usable) continue;
+      const unsigned char* p = page + offset;
+      std::uint64_t payload, rowid, headerSize;
+      if (!ReadVarint(p, end, payload) || !ReadVarint(p, end, rowid)) continue;
+      if (payload > maxLocal || payload > static_cast<std::uint64_t>(end - p)) continue;
+      const unsigned char* record = p;
+      const unsigned char* recordEnd = p + payload;
+      if (!ReadVarint(p, recordEnd, headerSize) || headerSize > payload) continue;
+      const unsigned char* headerEnd = record + headerSize;
+      std::uint64_t keyType, valueType;
+      if (!ReadVarint(p, headerEnd, keyType) || !ReadVarint(p, headerEnd, valueType) ||
+          p != headerEnd)
+        continue;  // the store's rows have exactly two columns
+      const unsigned char* body = headerEnd;
+      std::optional<PrefsValue> key, value;
+      std::string keyText;
+      if (keyType < 13 || keyType % 2 == 0) continue;
+      if (!ReadColumn(keyType, body, recordEnd, key, &keyText) ||
+          !ReadColumn(valueType, body, recordEnd, value, nullptr) || !value)
+        continue;
+      auto it = found.find(keyText);
+      if (it == found.end() || it->second.first < rowid)
+        found.insert_or_assign(keyText, std::make_pair(rowid, std::move(*value)));
+    }
+  }
+  PrefsValues out;
+  for (auto& [key, entry] : found) out.emplace(key, std::move(entry.second));
+  return out;
+}
+
+void PrefsSalvage::Scan(sqlite3* db, const char* sql, PrefsValues& out) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
+        if (auto value = PrefsColumns::Value(stmt, 1))
+          out.try_emplace(PrefsColumns::Text(stmt, 0), std::move(*value));
+  }
+  sqlite3_finalize(stmt);
+}
+
+void PrefsSalvage::ByIndex(sqlite3* db, PrefsValues& out) {
+  sqlite3_stmt* keys = nullptr;
+  sqlite3_stmt* row = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1", -1,
+                         &keys, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE rowid = ?1", -1, &row, nullptr) ==
+          SQLITE_OK) {
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+      if (sqlite3_column_type(keys, 0) != SQLITE_TEXT) continue;
+      std::string key = PrefsColumns::Text(keys, 0);
+      if (out.contains(key)) continue;
+      sqlite3_bind_int64(row, 1, sqlite3_column_int64(keys, 1));
+      if (sqlite3_step(row) == SQLITE_ROW)
+        if (auto value = PrefsColumns::Value(row, 0))
+          out.emplace(std::move(key), std::move(*value));
+      sqlite3_reset(row);
+    }
+  }
+  sqlite3_finalize(row);
+  sqlite3_finalize(keys);
+}
+
+}  // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/prefs/PrefsValue.h"
+
+struct sqlite3;
+
+namespace eng {
+
+// Reads what can still be read from a damaged preference store, so replacing the store
+// loses only the values whose pages are gone. The file is never opened for writing: it is
+// read into memory, once as it is and once with the fixed fields of its header restored
+// (a changed header is SQLite's "unsupported file format"), and the rows are collected by
+// every path that may reach them: the table forwards and backwards, the key index with a
+// lookup of each row it names, and last the table's leaf pages read one by one.
+class PrefsSalvage {
+ public:
+  static PrefsValues ReadWhatRemains(const std::filesystem::path& file);
+
+ private:
+  static PrefsValues FromImage(std::string image);
+  static void Scan(sqlite3* db, const char* sql, PrefsValues& out);
+  static void ByIndex(sqlite3* db, PrefsValues& out);
+  static PrefsValues FromLeafPages(const std::string& image);
+  static std::string MendHeader(std::string image);
+};
+
+}  // namespace eng
