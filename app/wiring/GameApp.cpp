@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
@@ -14,6 +16,7 @@
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "app/wiring/InputRouter.h"
+#include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -161,7 +164,7 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, "com.larkspur.hole",
+                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
                            !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
@@ -220,7 +223,15 @@ void GameSession::Shutdown() {
 }
 
 int RunGame(const AppOptions& o) {
-  if (!eng::log::Init(o.logLevel)) {
+  eng::AppPaths::SetAppFolder(product::kDataFolder);
+  // A chosen data folder keeps the log beside the progress, for a player to send along.
+  std::optional<std::filesystem::path> logFile;
+  if (o.dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.dataDir, ec);
+    logFile = *o.dataDir / product::kLogFile;
+  }
+  if (!eng::log::Init(o.logLevel, product::kName, logFile)) {
     std::cerr << "hole: unknown log level " << o.logLevel << "\n";
     return 2;
   }
