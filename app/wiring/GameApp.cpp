@@ -94,15 +94,6 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   return o;
 }
 
-namespace {
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-  return v[std::min(i, v.size() - 1)];
-}
-}  // namespace
-
 eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
   eng::Json r = eng::Json::object();
   GameManager* gm = GameManager::Instance;
@@ -118,8 +109,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["endScore"] = gm->GetHoleEndScore();
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
-  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
-                  {"p99", Percentile(stats.frameMs, 0.99)}};
+  r["frameMs"] = {{"median", stats.frameMs.Percentile(0.5)},
+                  {"p99", stats.frameMs.Percentile(0.99)}};
   return r;
 }
 
@@ -197,7 +188,7 @@ bool GameSession::Step() {
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);
-  stats_.frameMs.push_back(
+  stats_.frameMs.Add(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   ++stats_.frames;
   if (options_.realtime)
