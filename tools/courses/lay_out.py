@@ -9,7 +9,8 @@ stands clear of it. The line is what makes a stage readable; the features are wh
 make it differ. Run it from anywhere; then run stage-gen.
 
     tools/courses/lay_out.py            # rewrites tools/courses/N.json
-    tools/courses/lay_out.py --table    # prints the curve table for docs/stages.md
+    tools/courses/lay_out.py --table build/release/hole-author
+                                        # prints the curve table for docs/stages.md
 """
 
 import argparse
@@ -17,6 +18,8 @@ import json
 import math
 import pathlib
 import random
+import subprocess
+import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -59,7 +62,7 @@ CURVE = {
     7: ("N", 1, 1, "walk split bombs2", 1.02, "Blue harbour, normal: ducklings waddle across the line, a divider at every level."),
     8: ("E", 2, 2, "react tower bombs2", 1.02, "Desert ranch, easy: dogs and sheep in the lanes, two block towers to topple."),
     9: ("N", 0, 0, "slide drop bombs3", 1.04, "Purple avenue, normal: carts and trailers roll into the lane while vans drop from the sky."),
-    10: ("H", 1, 2, "start1 castle split bombs3", 1.04, "Blue fortress, hard, starting big: a divider, then a castle; the gauge wants nearly all of it."),
+    10: ("H", 1, 2, "start1 tower split bombs3", 1.04, "Blue works, hard, starting big: block towers and a divider; the last gauge wants nearly everything."),
     11: ("N", 2, 1, "walk react bombs3", 1.06, "Desert square, normal: walkers and runaways together."),
     12: ("E", 0, 2, "tower castle drop bombs2", 1.06, "Purple works, easy: towers, a castle and falling kiosks; a breather."),
     13: ("N", 1, 0, "split slide bombs3", 1.08, "Blue boulevard, normal: dividers and carts crossing into the free side."),
@@ -71,9 +74,9 @@ CURVE = {
     19: ("H", 1, 2, "react slide tower bombs4", 1.12, "Blue junction, hard: everything moves at once around a block tower."),
     20: ("C", 2, 0, "walk split bombs3", 1.14, "Desert canyon, the first cheat: even every house on the line only half fills the last gauge."),
     21: ("N", 0, 2, "tower drop react bombs3", 1.14, "Purple storehouse, normal: towers, falling stacks, chasers."),
-    22: ("H", 1, 1, "start1 walk split castle bombs3", 1.16, "Blue citadel, hard, starting big: walkers, a divider and a castle."),
+    22: ("C", 1, 1, "start1 walk split castle bombs3", 1.16, "Blue citadel, cheat, starting big: walkers, a divider and a castle."),
     23: ("N", 2, 0, "slide react bombs4", 1.16, "Desert highway, normal: trailers swing in while sheep run off."),
-    24: ("E", 0, 0, "walk tower castle split bombs2", 1.18, "Purple holiday, easy: a bit of everything, gently, to breathe."),
+    24: ("E", 0, 0, "walk tower castle split balloons0.5 bombs2", 1.18, "Purple holiday, easy: a bit of everything gently, and the first balloons, out of reach overhead."),
     25: ("H", 1, 2, "drop split bombs4", 1.18, "Blue storm, hard: crates from the sky on both sides of the dividers."),
     26: ("C", 2, 1, "react walk castle bombs3", 1.2, "Desert keep, cheat: a castle too tall to swallow whole."),
     27: ("N", 0, 1, "slide tower split bombs4", 1.2, "Purple depot, normal: carts, towers and a divider."),
@@ -82,24 +85,24 @@ CURVE = {
     30: ("C", 0, 2, "tower drop castle bombs3", 1.22, "Purple ramparts, cheat: towers, falling kiosks and a tall castle."),
     31: ("N", 1, 0, "react walk split bombs4", 1.24, "Blue promenade, normal: a busy but fair stage."),
     32: ("H", 2, 0, "slide drop tower bombs5", 1.24, "Desert yard, hard: sliding trailers and dropping stacks."),
-    33: ("C", 0, 1, "walk react split bombs4", 1.26, "Purple maze, cheat: dividers and walkers; the last gauge is out of reach."),
+    33: ("C", 0, 1, "walk react split balloons1.0 bombs4", 1.26, "Purple maze, cheat: dividers and walkers under balloons; the last gauge stays low."),
     34: ("E", 1, 1, "start1 tower castle bombs2", 1.26, "Blue meadow, easy, starting big: a gentle stage between hard ones."),
     35: ("H", 2, 2, "walk react drop split bombs5", 1.28, "Desert mirage, hard: everything at once."),
     36: ("C", 0, 0, "castle slide split bombs4", 1.28, "Purple bastion, cheat: carts, a divider and two tall castles."),
-    37: ("H", 1, 2, "react tower drop bombs5", 1.3, "Blue arcade, hard: towers, chasers and falling vans."),
+    37: ("H", 1, 2, "react tower drop balloons0.6 bombs5", 1.3, "Blue arcade, hard: towers, chasers and falling vans."),
     38: ("N", 2, 1, "walk slide split bombs4", 1.3, "Desert oasis, normal: a breather with walkers and dividers."),
     39: ("C", 0, 1, "drop castle react bombs4", 1.32, "Purple stronghold, cheat: a castle among falling crates and chasing dogs."),
     40: ("H", 1, 0, "start1 walk split slide bombs4", 1.32, "Blue causeway, hard, starting big: dividers and trailers."),
-    41: ("C", 2, 2, "react tower split bombs5", 1.34, "Desert gauntlet, cheat: towers and dividers among runaways."),
+    41: ("C", 2, 2, "react tower split balloons1.0 bombs5", 1.34, "Desert gauntlet, cheat: towers, dividers and runaways under a sky of balloons."),
     42: ("H", 0, 2, "walk drop castle bombs5", 1.34, "Purple armoury, hard: walkers, falling stacks and a castle."),
     43: ("N", 1, 1, "react slide tower bombs4", 1.36, "Blue fair, normal: a fair stage before the last stretch."),
     44: ("C", 2, 0, "castle split drop bombs5", 1.36, "Desert fortress, cheat: two tall castles behind a divider."),
-    45: ("H", 0, 0, "walk react split slide bombs5", 1.38, "Purple rush, hard: every moving thing at once."),
+    45: ("H", 0, 0, "walk react split slide balloons0.6 bombs5", 1.38, "Purple rush, hard: every moving thing at once."),
     46: ("C", 1, 1, "start1 tower drop castle bombs4", 1.38, "Blue summit, cheat, starting big: towers, rain and a castle."),
     47: ("H", 2, 1, "walk slide drop split bombs5", 1.4, "Desert storm, hard: the longest hard stage."),
-    48: ("C", 0, 2, "react castle split bombs5", 1.4, "Purple citadel, cheat: castles behind dividers and chasers everywhere."),
+    48: ("C", 0, 2, "react split balloons1.0 bombs5", 1.4, "Purple skies, cheat: balloons drift over dividers and chasers; the top ranks are out of reach."),
     49: ("N", 1, 2, "walk react tower drop bombs4", 1.4, "Blue festival, normal: a last celebration of everything."),
-    50: ("C", 2, 0, "walk react slide tower castle split drop bombs5", 1.4, "Desert finale, cheat: everything the game has, castles included."),
+    50: ("C", 2, 0, "walk react slide tower castle split drop balloons1.0 bombs5", 1.4, "Desert finale, cheat: everything the game has, castles and balloons included."),
 }
 
 
@@ -120,6 +123,7 @@ class Section:
         self.spots = []  # (x, z, radius) of everything placed, to keep things apart
         self.food = 0
         self.castles = []  # z of each castle
+        self.balloons = 0
         self.splits = []  # (z0, z1, side)
 
     def clear(self, x, z, radius):
@@ -392,6 +396,17 @@ def build_section(level, length, rng, features, bombs, stage, x=0.0):
             s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
             s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
             placed += 1
+    # Balloons float over the road out of the hole's reach: each one makes the last
+    # gauge bigger without feeding it, so the top ranks move out of reach.
+    balloons = next((float(f[8:]) for f in features if f.startswith("balloons")), 0)
+    if lv == 2 and balloons:
+        count = round(s.food * balloons)
+        for k in range(count):
+            bz = 8 + (end - 12) * (k + 0.5) / count
+            side = 1 if k % 2 else -1
+            bx = side * rng.uniform(4.0, 6.5)
+            s.items.append({"prefab": "Balloon", "z": r1(bz), "x": r1(bx), "slide": r1(side * 1.5)})
+        s.balloons = count
     # Scenery along the edges.
     for k in range(2 + lv):
         ez = rng.uniform(8, end - 4)
@@ -466,10 +481,88 @@ def dump(c):
     return "\n".join(lines) + "\n"
 
 
+RANK_LETTERS = "NOOBPROHACKER"
+TIER_NAMES = ["low", "mid", "top"]
+
+
+def counts(stage_file, assets):
+    """Safe obstacles and bombs per level, gates' pass levels, from a written template."""
+    safe = [0, 0, 0]
+    bombs = [0, 0, 0]
+    gates = []
+    prefabs = {}
+
+    def prefab(path):
+        if path not in prefabs:
+            prefabs[path] = json.loads((assets / (path + ".json")).read_text())
+        return prefabs[path]
+
+    def obstacle_of(node):
+        for c in node.get("components", []):
+            if c["type"] == "Obstacle":
+                return c
+        return None
+
+    def visit(node):
+        ob = obstacle_of(node)
+        children = node.get("children", [])
+        if "template" in node:
+            p = prefab(node["template"])
+            base = obstacle_of(p)
+            if base:
+                ob = dict(base, **(ob or {}))
+            children = p.get("children", []) + children
+        if ob:
+            level = ob.get("unitLevel", 0)
+            if ob.get("obstacleType", 0) == 1:
+                safe[level] += 1
+            elif ob.get("obstacleType", 0) == 2:
+                bombs[level] += 1
+        for ch in children:
+            visit(ch)
+
+    stage = json.loads(stage_file.read_text())
+    for child in stage["children"]:
+        if child["name"] == "Obstacles":
+            visit(child)
+        if child["name"] == "Check Point":
+            for cp in child["children"]:
+                for c in cp.get("components", []):
+                    if c["type"] == "StageCheckPoint" and c.get("checkType", 0) == 0:
+                        gates.append(c.get("passLevel", 0))
+    return safe, bombs, gates
+
+
+def table(author, data):
+    """The curve as a Markdown table, with the stage simulator's predicted rank."""
+    assets = HERE.parent.parent / "assets"
+    subprocess.run([author, "write-setting", "--data", data], check=True, capture_output=True)
+    rows = ["| stage | difficulty | theme | end theme | start level | safe / bombs at levels 0, 1, 2 | gates | predicted rank |",
+            "|---|---|---|---|---|---|---|---|"]
+    for stage in sorted(CURVE):
+        c = course(stage)
+        safe, bombs, gates = counts(assets / "Stages" / f"{stage}.json", assets)
+        out = subprocess.run([author, "simulate", "--stage", str(stage), "--data", data, "--dry-run", "--json"],
+                             check=True, capture_output=True, text=True).stdout
+        score = json.loads(out)["endScore"]
+        start = 1 if c["levelTimes"][0] <= 1 else 0
+        per_level = ", ".join(f"{safe[l]} / {bombs[l]}" if l >= start else "-" for l in range(3))
+        tier = TIER_NAMES[2 if score >= 7 else 1 if score >= 4 else 0]
+        rows.append(f"| {stage} | {c['difficulty']} | {c['theme']} | {c['endTheme']} | {start} | {per_level} | "
+                    f"{', '.join(map(str, gates))} | {score} {RANK_LETTERS[score]} ({tier}) |")
+    return "\n".join(rows) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--only", type=int, nargs="*", help="stages to write (default: all)")
+    ap.add_argument("--table", metavar="HOLE_AUTHOR",
+                    help="print the curve table instead, ranks from this hole-author executable")
     args = ap.parse_args()
+    if args.table:
+        with tempfile.TemporaryDirectory() as data:
+            print(table(args.table, data), end="")
+        return
     for stage in args.only or sorted(CURVE):
         (HERE / f"{stage}.json").write_text(dump(course(stage)))
 

@@ -243,12 +243,11 @@ def level_display(out):
     c.ellipse((6, 6, 114, 114), ORANGE, OUTLINE, 6)
     c.ellipse((22, 18, 98, 56), (255, 255, 255, 90))
     c.save(os.path.join(out, "Level", "Next Passed.png"))
-    # The marker over the hole: a bobbing pin pointing down at it.
-    c = Canvas(90, 110)
-    c.ellipse((8, 4, 82, 78), WHITE, OUTLINE, 6)
-    c.polygon([(22, 62), (68, 62), (45, 104)], WHITE, OUTLINE, 6)
-    c.ellipse((14, 10, 76, 72), WHITE)
-    c.ellipse((28, 24, 62, 58), ORANGE)
+    # The marker under the hole: an arrow pointing up at it.
+    c = Canvas(100, 110)
+    c.polygon([(50, 6), (94, 56), (68, 56), (68, 104), (32, 104), (32, 56), (6, 56)], WHITE,
+              OUTLINE, 6)
+    c.polygon([(50, 22), (76, 50), (24, 50)], ORANGE)
     c.save(os.path.join(out, "Level", "Hole Marker.png"))
 
 
@@ -322,18 +321,19 @@ def settings(out):
         c.ellipse((knob_x - 38, 10, knob_x + 38, 86), WHITE, OUTLINE, 5)
         c.save(os.path.join(out, "Settings", name))
     c = Canvas(100, 100)
-    c.polygon([(14, 38), (36, 38), (60, 16), (60, 84), (36, 62), (14, 62)], WHITE, OUTLINE, 5)
+    icon = (90, 70, 150, 255)
+    c.polygon([(14, 38), (36, 38), (60, 16), (60, 84), (36, 62), (14, 62)], icon, OUTLINE, 5)
     for r in (16, 30):
-        c.layer(lambda d, r=r: d.arc(c.s(60 - r, 50 - r, 60 + r, 50 + r), -50, 50, fill=WHITE,
+        c.layer(lambda d, r=r: d.arc(c.s(60 - r, 50 - r, 60 + r, 50 + r), -50, 50, fill=icon,
                                      width=7 * SS))
     c.save(os.path.join(out, "Settings", "Sound.png"))
     c = Canvas(100, 100)
-    c.rrect((32, 10, 68, 90), 10, WHITE, OUTLINE, 5)
-    c.rrect((40, 20, 60, 74), 3, (90, 90, 120, 255))
+    c.rrect((32, 10, 68, 90), 10, icon, OUTLINE, 5)
+    c.rrect((40, 20, 60, 74), 3, WHITE)
     for sx in (-1, 1):
         for off in (0, 12):
             x = 50 + sx * (26 + off)
-            c.line((x, 34, x, 66), fill=WHITE, width=6)
+            c.line((x, 34, x, 66), fill=icon, width=6)
     c.save(os.path.join(out, "Settings", "Haptics.png"))
 
 
