@@ -51,7 +51,7 @@ std::optional<int> CommittedGems(const fs::path& store) {
 pid_t StartGame(const fs::path& data, unsigned seed) {
   const std::string exe = std::string(HOLE_TEST_BIN_DIR) + "/hole";
   const std::vector<std::string> args = {
-      exe,      "--headless",  "--autoplay",  "--seconds", "900", "--seed", std::to_string(seed),
+      exe,      "--headless",  "--autoplay",  "--seconds", "36000", "--seed", std::to_string(seed),
       "--data", data.string(), "--log-level", "off"};
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -105,7 +105,9 @@ TEST(GameKillTest, KilledAtRandomMomentsTheStoreOpensAndKeepsEveryCompletedSave)
     kill(game, SIGKILL);
     int status = 0;
     waitpid(game, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped by itself with status " << status;
+    // Ten hours of game time never end before the kill; a game that stops on its own failed.
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the game stopped by itself with status " << WEXITSTATUS(status);
     if (seen > committed) ++killedAfterASave;
 
     LogCapture log;
