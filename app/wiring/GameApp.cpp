@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/OffscreenFrames.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -45,6 +46,11 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
+  app.add_flag("--render", o.render, "Headless: draw every frame offscreen, with no display");
+  app.add_option("--screenshot", o.screenshot, "Write a frame to this PNG file");
+  app.add_option("--screenshot-at", o.screenshotAt,
+                 "Game second of the screenshot (default: the last frame)")
+      ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -56,6 +62,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     return std::nullopt;
   }
   o.reportJson = report == "json";
+  if (o.screenshot) o.render = true;
   // A window opens on the publisher's splash; a headless run has nothing to show
   // and starts on the game scene, so its frame counts are the game's own.
   o.firstScene = o.headless ? "Game" : "Startup";
@@ -89,6 +96,15 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["endScore"] = gm->GetHoleEndScore();
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
+  if (!stats.drawCalls.empty()) {
+    r["render"] = {{"drawCalls",
+                    {{"median", Percentile(stats.drawCalls, 0.5)},
+                     {"max", *std::max_element(stats.drawCalls.begin(), stats.drawCalls.end())}}},
+                   {"triangles", Percentile(stats.triangles, 0.5)},
+                   {"frameMs",
+                    {{"median", Percentile(stats.renderFrameMs, 0.5)},
+                     {"p99", Percentile(stats.renderFrameMs, 0.99)}}}};
+  }
   r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
                   {"p99", Percentile(stats.frameMs, 0.99)}};
   return r;
@@ -97,6 +113,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 namespace {
 
 constexpr double kShutdownGraceSeconds = 5.0;
+constexpr int kDefaultRenderWidth = 540;
+constexpr int kDefaultRenderHeight = 960;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -163,6 +181,12 @@ bool GameSession::Step() {
   return true;
 }
 
+void GameSession::RecordRender(int drawCalls, long long triangles, double frameMs) {
+  stats_.drawCalls.push_back(drawCalls);
+  stats_.triangles.push_back(static_cast<double>(triangles));
+  stats_.renderFrameMs.push_back(frameMs);
+}
+
 void GameSession::Shutdown() {
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
   Larkspur::Tidemark::Shutdown();
@@ -187,12 +211,29 @@ int RunGame(const AppOptions& o) {
       spdlog::warn("audio: {}; the game stays silent", warning);
   }
 
+  // The offscreen context and every shader come up before the scene loads, so a
+  // broken shader stops the run at start-up.
+  std::unique_ptr<OffscreenFrames> offscreen;
+  if (o.headless && o.render) {
+    std::string error;
+    offscreen = OffscreenFrames::Create(
+        {kDefaultRenderWidth, kDefaultRenderHeight, o.screenshot, o.screenshotAt}, error);
+    if (!offscreen) {
+      std::cerr << "hole: " << error << "\n";
+      return 1;
+    }
+  }
   GameSession session(o);
   if (!session.Start()) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  while (session.Step()) {
+  while (offscreen ? offscreen->Frame(session) : session.Step()) {
+  }
+  if (std::string error; offscreen && session.error().empty() && !offscreen->Finish(error)) {
+    std::cerr << "hole: " << error << "\n";
+    session.Shutdown();
+    return 1;
   }
   if (!session.error().empty()) {
     std::cerr << "hole: " << session.error() << "\n";

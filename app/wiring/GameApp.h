@@ -30,6 +30,10 @@ struct AppOptions {
   bool realtime = false;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
+  // Headless: draw every frame offscreen (a screenshot asks for it too).
+  bool render = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<double> screenshotAt;  // game seconds; unset: the last frame
 };
 
 // Parses argv. On a bad command line prints the usage to stderr and returns the
@@ -45,6 +49,11 @@ struct RunStats {
   long frames = 0;
   std::vector<double> frameMs;         // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
+  // Only when frames are drawn: each frame's draw calls and triangles, and the wall
+  // time of the whole drawn frame (game work, drawing and waiting for the GPU).
+  std::vector<double> drawCalls;
+  std::vector<double> triangles;
+  std::vector<double> renderFrameMs;
 };
 
 // The end-of-run report.
@@ -69,6 +78,8 @@ class GameSession {
   const std::string& error() const { return error_; }
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
+  // Adds a drawn frame's figures to the report.
+  void RecordRender(int drawCalls, long long triangles, double frameMs);
   eng::Json Report() { return BuildReport(*scene_, stats_); }
 
  private:
