@@ -126,6 +126,7 @@ eng::Sequence StageCheckPoint::UpdateSequence() {
         if (!stone) co_return;
         if (gm->GetHoleLevel() >= passLevel) {
           if (veer) veer->SetDeath(false);
+          onGatePassed.Raise();
           co_return;
         }
         // A gate whose stone has no animator still chases with the stone itself.
@@ -135,6 +136,7 @@ eng::Sequence StageCheckPoint::UpdateSequence() {
         if (phase == 1) {
           if (anim) anim->SetTrigger("Hit");
           phase = 2;
+          onStoneHit.Raise();
           stoneSize = stone->transform().lossyScale().x;
           stoneMoveSpeed = gm->GetHoleSpeed();
           CameraControl* cam = gm->GetCameraControl();
@@ -165,6 +167,7 @@ eng::Sequence StageCheckPoint::UpdateSequence() {
           st.SetPosition(moved);
           if (glm::distance(moved, p) <= stoneMoveSpeed * kCoverReach) {
             st.SetPosition(p);
+            onStoneCover.Raise();
             gm->DeathStage();
             co_return;
           }
@@ -187,6 +190,7 @@ eng::Sequence StageCheckPoint::UpdateSequence() {
         }
         GameCanvas* canvas = gm->GetGameCanvas();
         if (canvas) canvas->AddRankSprite(passEnd, point->Find("Rank"), kRankStepTime);
+        onRankStep.Raise(passEnd);
         ++passEnd;
         if (passEnd > gm->GetHoleEndScore() || passEnd >= static_cast<int>(endPoints.size())) {
           if (canvas) canvas->EndRankSprite(kRankStepTime);
@@ -272,7 +276,8 @@ void StageCheckPoint::Ending(int score) {
   eng::Ref<eng::GameObject> chestRef(chest);
   const float wait = score > 0 ? 1.3f : 0.8f;
   // State first: the clear screen is up when the gems start to fly.
-  auto landed = [gm, canvasRef, chestRef, holeRef, score] {
+  eng::Ref<StageCheckPoint> self(this);
+  auto landed = [gm, canvasRef, chestRef, holeRef, self, score] {
     gm->SetState(GameState::END_SCENE);
     eng::GameObject* c = chestRef.Get();
     eng::GameObject* up = c ? c->Find("Up") : nullptr;
@@ -286,6 +291,7 @@ void StageCheckPoint::Ending(int score) {
         if (eng::GameObject* fx = c->Find("Special Effect")) fx->SetActive(true);
     }
     Pulse(eng::HapticPattern::Failure);
+    if (self) self->onChestOpened.Raise();
   };
 
   eng::TweenSequence seq = eng::NewTweenSequence();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "course/StageCheckPoint.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
 #include "engine/core/Scene.h"
@@ -124,12 +125,10 @@ void GameSound::OnRankStep(int index) {
   Play(rankStepSound, 0.8f, std::pow(2.0f, static_cast<float>(index) / 12.0f));
 }
 
-void GameSound::OnChestLand() {
+void GameSound::OnChestOpened() {
+  // The thump of the landing under the lid's creak and sparkle.
   Play(chestLandSound);
-}
-
-void GameSound::OnChestOpen() {
-  Play(chestOpenSound);
+  Play(chestOpenSound, 0.9f);
 }
 
 void GameSound::ListenToStage() {
@@ -140,6 +139,13 @@ void GameSound::ListenToStage() {
   for (HoleTrigger* trigger : stage->GetComponentsInChildren<HoleTrigger>(true))
     stageSubscriptions_.push_back(
         trigger->onScore.Subscribe([this](ObstacleScoreType type) { OnScore(type); }));
+  for (StageCheckPoint* point : stage->GetComponentsInChildren<StageCheckPoint>(true)) {
+    stageSubscriptions_.push_back(point->onGatePassed.Subscribe([this] { OnGatePassed(); }));
+    stageSubscriptions_.push_back(point->onStoneHit.Subscribe([this] { OnStoneHit(); }));
+    stageSubscriptions_.push_back(point->onStoneCover.Subscribe([this] { OnStoneCover(); }));
+    stageSubscriptions_.push_back(point->onRankStep.Subscribe([this](int i) { OnRankStep(i); }));
+    stageSubscriptions_.push_back(point->onChestOpened.Subscribe([this] { OnChestOpened(); }));
+  }
 }
 
 void GameSound::ListenToControls() {

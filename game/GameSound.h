@@ -45,8 +45,7 @@ class GameSound : public eng::Component {
   void OnStoneHit();
   void OnStoneCover();
   void OnRankStep(int index);
-  void OnChestLand();
-  void OnChestOpen();
+  void OnChestOpened();
 
  private:
   void OnChangeState();

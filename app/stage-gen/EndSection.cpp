@@ -15,6 +15,9 @@ constexpr int kGroundLayer = PrefabSet::kGroundLayer;
 // Each end point's rank tier, as the ending reads it: 0 to 3, 4 to 6, 7 to 12.
 constexpr int kMidTierFrom = 4;
 constexpr int kHighTierFrom = 7;
+// The rank sign's picture size in the overlay's row, as the greyed-out signs have it.
+constexpr float kSignWidth = 120;
+constexpr float kSignHeight = 150;
 
 std::string Num(int i) {
   return std::to_string(i);
@@ -56,10 +59,16 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
         .Rotate({90, 0, 0})
         .Add("Canvas", {{"renderMode", 2}})
         .Child(std::move(size));
+    // The rank's sign: handed to the overlay's rank row when the hole reaches
+    // this mark, so it is an overlay picture, shown only once it joins the row.
+    TemplateNode sign("Rank");
+    sign.Add("RectTransform", {{"sizeDelta", {kSignWidth, kSignHeight}}})
+        .Add("Image", {{"raycastTarget", false}, {"sprite", "UI/Rank/Rank" + Num(i)}});
     TemplateNode point("Point " + Num(i));
     point.At({0, 0, z})
-        .Child(Shape("Rank", "Cube", tier, {0, 0.015f, 0},
+        .Child(Shape("Mark", "Cube", tier, {0, 0.015f, 0},
                      {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
+        .Child(std::move(sign))
         .Child(std::move(canvas));
     points.Child(std::move(point));
     endPoints.push_back("Check Point/End/Points/Point " + Num(i));

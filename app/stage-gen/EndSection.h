@@ -3,10 +3,11 @@
 #include "app/stage-gen/TemplateNode.h"
 
 // The end of every stage, under "Check Point/End": the floor the hole glides onto,
-// the 13 rank marks in course order (each a "Rank" sign on the road and a canvas
-// whose "Size" text is labelled with hole sizes by the authoring tool), one
-// confetti effect per mark, switched off until the hole reaches it, and the three
-// end decorations that the stage's end theme chooses between.
+// the 13 rank marks in course order (each a coloured mark on the road, its "Rank"
+// sign for the overlay's rank row, and a canvas whose "Size" text the authoring
+// tool labels with hole sizes), one confetti effect per mark, switched off until
+// the hole reaches it, and the three end decorations that the stage's end theme
+// chooses between.
 class EndSection {
  public:
   static constexpr int kEndPointCount = 13;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
 #include "app/wiring/OffscreenFrames.h"
+#include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -73,11 +76,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
 }
 
 namespace {
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-  return v[std::min(i, v.size() - 1)];
+// The nearest-rank median of frames counted by their draw calls.
+int MedianDrawCalls(const std::map<int, long>& frames) {
+  long total = 0;
+  for (const auto& [calls, n] : frames) total += n;
+  long seen = 0;
+  for (const auto& [calls, n] : frames)
+    if ((seen += n) * 2 >= total) return calls;
+  return 0;
 }
 }  // namespace
 
@@ -97,16 +103,16 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
   if (!stats.drawCalls.empty()) {
-    r["render"] = {{"drawCalls",
-                    {{"median", Percentile(stats.drawCalls, 0.5)},
-                     {"max", *std::max_element(stats.drawCalls.begin(), stats.drawCalls.end())}}},
-                   {"triangles", Percentile(stats.triangles, 0.5)},
-                   {"frameMs",
-                    {{"median", Percentile(stats.renderFrameMs, 0.5)},
-                     {"p99", Percentile(stats.renderFrameMs, 0.99)}}}};
+    r["render"] = {
+        {"drawCalls",
+         {{"median", MedianDrawCalls(stats.drawCalls)}, {"max", stats.drawCalls.rbegin()->first}}},
+        {"triangles", std::lround(stats.triangles.Percentile(0.5))},
+        {"frameMs",
+         {{"median", stats.renderFrameMs.Percentile(0.5)},
+          {"p99", stats.renderFrameMs.Percentile(0.99)}}}};
   }
-  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
-                  {"p99", Percentile(stats.frameMs, 0.99)}};
+  r["frameMs"] = {{"median", stats.frameMs.Percentile(0.5)},
+                  {"p99", stats.frameMs.Percentile(0.99)}};
   return r;
 }
 
@@ -140,8 +146,8 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, "com.larkspur.hole",
-                           !options_.headless});
+                           [scene] { return scene->time().unscaledTime; },
+                           product::kPackageIdentifier, !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -163,7 +169,7 @@ bool GameSession::Step() {
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);
-  stats_.frameMs.push_back(
+  stats_.frameMs.Add(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   ++stats_.frames;
   if (options_.realtime)
@@ -182,9 +188,9 @@ bool GameSession::Step() {
 }
 
 void GameSession::RecordRender(int drawCalls, long long triangles, double frameMs) {
-  stats_.drawCalls.push_back(drawCalls);
-  stats_.triangles.push_back(static_cast<double>(triangles));
-  stats_.renderFrameMs.push_back(frameMs);
+  ++stats_.drawCalls[drawCalls];
+  stats_.triangles.Add(static_cast<double>(triangles));
+  stats_.renderFrameMs.Add(frameMs);
 }
 
 void GameSession::Shutdown() {
@@ -194,7 +200,15 @@ void GameSession::Shutdown() {
 }
 
 int RunGame(const AppOptions& o) {
-  if (!eng::log::Init(o.logLevel)) {
+  eng::AppPaths::SetAppFolder(product::kDataFolder);
+  // A chosen data folder keeps the log beside the progress, for a player to send along.
+  std::optional<std::filesystem::path> logFile;
+  if (o.dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.dataDir, ec);
+    logFile = *o.dataDir / product::kLogFile;
+  }
+  if (!eng::log::Init(o.logLevel, product::kName, logFile)) {
     std::cerr << "hole: unknown log level " << o.logLevel << "\n";
     return 2;
   }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/wiring/FrameTimeSummary.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Template.h"
 
@@ -47,13 +49,13 @@ int RunGame(const AppOptions& options);
 // Figures gathered while the run plays, for the report.
 struct RunStats {
   long frames = 0;
-  std::vector<double> frameMs;         // wall time of each frame's work
+  FrameTimeSummary frameMs;            // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
   // Only when frames are drawn: each frame's draw calls and triangles, and the wall
   // time of the whole drawn frame (game work, drawing and waiting for the GPU).
-  std::vector<double> drawCalls;
-  std::vector<double> triangles;
-  std::vector<double> renderFrameMs;
+  std::map<int, long> drawCalls;  // frames by their draw-call count
+  FrameTimeSummary triangles;
+  FrameTimeSummary renderFrameMs;
 };
 
 // The end-of-run report.
