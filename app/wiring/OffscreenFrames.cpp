@@ -13,7 +13,7 @@ std::unique_ptr<OffscreenFrames> OffscreenFrames::Create(const Options& options,
   std::unique_ptr<OffscreenFrames> f(new OffscreenFrames(options));
   f->context_ = eng::gl::EglContext::Create(options.width, options.height, error);
   if (!f->context_) return nullptr;
-  if (!f->renderer_.Init(error)) return nullptr;
+  if (!f->renderer_.Init(error) || !f->overlay_.Init(error)) return nullptr;
   // The overlay and the camera's screen conversions lay out for this surface.
   eng::Screen::SetSize(options.width, options.height);
   return f;
@@ -23,8 +23,8 @@ bool OffscreenFrames::Frame(GameSession& session) {
   const auto start = std::chrono::steady_clock::now();
   if (!session.Step()) return false;
   context_->Bind();
-  const eng::gl::FrameStats stats =
-      renderer_.Render(session.scene(), options_.width, options_.height);
+  eng::gl::FrameStats stats = renderer_.Render(session.scene(), options_.width, options_.height);
+  stats.drawCalls += overlay_.Draw(session.scene(), options_.width, options_.height);
   context_->Finish();
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

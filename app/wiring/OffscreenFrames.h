@@ -7,11 +7,13 @@
 
 #include "engine/render/gl/EglContext.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OverlayRenderer.h"
 
 class GameSession;
 
-// `--headless --render`: every frame of the run drawn into an offscreen surface
-// with no display, timed, and written out once as a screenshot when asked.
+// `--headless --render`: every frame of the run, the world and the overlay, drawn
+// into an offscreen surface with no display, timed, and written out once as a
+// screenshot when asked.
 class OffscreenFrames {
  public:
   struct Options {
@@ -36,6 +38,7 @@ class OffscreenFrames {
   Options options_;
   std::unique_ptr<eng::gl::EglContext> context_;
   eng::gl::GlRenderer renderer_;
+  eng::gl::OverlayRenderer overlay_;
   bool shotTaken_ = false;
   std::string shotError_;
 };

@@ -42,8 +42,10 @@ constexpr std::array<std::string_view, static_cast<size_t>(ToonProgram::Count)> 
 constexpr std::string_view kSkyShaderName = "Skybox/Gradient";
 
 // Drawn in this order. The hole's opening is stamped into the stencil first, so the
-// ground leaves it open and the pit's walls show only through it.
-enum class DrawPass : uint8_t { HoleMask, Pit, Ground, Opaque, Transparent };
+// ground leaves it open and the pit's walls show only through it. The ground, which
+// fills most of the screen, comes after the objects standing on it so that what
+// they hide of it is never shaded.
+enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent };
 
 // A material's look as the toon programs read it from the frame's material
 // table: eight vec4s, laid out as the shaders' std140 block declares them.

@@ -119,7 +119,8 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   bound_ = nullptr;
   boundTexture_ = -2;
 
-  if (auto sky = Resources::Load<Material>(scene.renderSettings().skyMaterialPath())) {
+  const std::string_view skyPath = scene.renderSettings().skyMaterialPath();
+  if (auto sky = skyPath.empty() ? nullptr : Resources::Load<Material>(skyPath)) {
     if (sky->HasProperty("_Top")) skyTop_ = Rgb(sky->GetColor("_Top"));
     if (sky->HasProperty("_Bottom")) skyBottom_ = Rgb(sky->GetColor("_Bottom"));
   }
