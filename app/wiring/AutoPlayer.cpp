@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "engine/core/Scene.h"
-#include "engine/input/TouchInput.h"
+#include "engine/input/InputQueue.h"
+#include "engine/input/OverlayHitTest.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -23,8 +25,25 @@ constexpr float kMaxDragPerFrame = 0.04f;
 // Sideways distance weighs more than distance ahead: turning costs time.
 constexpr float kLateralWeight = 1.6f;
 constexpr float kBombMargin = 0.8f;
+// Drags are whole 1/256ths of a pixel (see Update).
+constexpr float kPixelSteps = 256;
 // Places across the lane tried when every way ahead meets a bomb.
 constexpr int kEscapeSteps = 16;
+// Where the finger goes down, as shares of the screen, tried in order: the road
+// below the hole first, away from the popups.
+constexpr eng::Vec2 kPressSpots[] = {
+    {0.5f, 0.2f}, {0.5f, 0.35f}, {0.3f, 0.12f}, {0.7f, 0.12f}, {0.5f, 0.05f}};
+
+// Whether a tap there starts a ready stage: on the road, or on the control bound to
+// the start (the ready popup may cover the screen with one).
+bool TapStartsTheRun(const eng::OverlayHit& hit) {
+  if (!hit.control) return true;
+  const auto* button = dynamic_cast<const eng::Button*>(hit.control);
+  if (!button || !hit.interactable) return false;
+  return std::any_of(button->onClickCalls.begin(), button->onClickCalls.end(),
+                     [](const eng::ButtonCall& c) { return c.method == "StartStage"; });
+}
+
 // The hole takes only what stands on the road: a floating thing, or a block still
 // held up in its structure, is no target until it comes down.
 constexpr float kReachHeight = 1.0f;
@@ -34,6 +53,40 @@ bool Reachable(const Obstacle& o) {
   return !c || c->bounds().min().y < kReachHeight;
 }
 }  // namespace
+
+void AutoPlayer::PressFinger(bool toStart) {
+  const eng::Vec2 screen{static_cast<float>(eng::Screen::width()),
+                         static_cast<float>(eng::Screen::height())};
+  finger_ = kPressSpots[0] * screen;
+  for (const eng::Vec2& spot : kPressSpots) {
+    const eng::OverlayHit hit = eng::ControlAt(scene(), spot * screen);
+    if (toStart ? !TapStartsTheRun(hit) : hit.control != nullptr) continue;
+    finger_ = spot * screen;
+    break;
+  }
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, finger_));
+  fingerDown_ = true;
+}
+
+void AutoPlayer::MoveFinger(float dx) {
+  const float width = static_cast<float>(eng::Screen::width());
+  // A finger stays on the glass: near the edge it lifts and starts again.
+  if (finger_.x + dx < 0 || finger_.x + dx > width) {
+    LiftFinger();
+    PressFinger(false);
+  }
+  finger_.x += dx;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerMove, finger_));
+}
+
+void AutoPlayer::LiftFinger() {
+  if (!fingerDown_) return;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, finger_));
+  fingerDown_ = false;
+}
 
 void AutoPlayer::CollectObstacles() {
   obstacles_.clear();
@@ -121,7 +174,6 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
 void AutoPlayer::Update() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
-  auto& touch = scene().System<eng::TouchInput>();
   if (gm->GetStageObject() != stage_.Get()) {
     stage_.Reset(gm->GetStageObject());
     CollectObstacles();
@@ -129,12 +181,18 @@ void AutoPlayer::Update() {
   const GameState state = gm->State();
   if (state == GameState::READY) {
     if (readySince_ < 0) readySince_ = time().time;
-    if (time().time - readySince_ >= startDelay) gm->StartStage();
+    // A tap; if the stage is still waiting a moment later, another.
+    if (time().time - readySince_ >= startDelay) {
+      LiftFinger();
+      PressFinger(true);
+      LiftFinger();
+      readySince_ = time().time;
+    }
     return;
   }
   readySince_ = -1;
   if (state != GameState::PLAY) {
-    if (touch.dragging()) touch.EndDrag();
+    LiftFinger();
     return;
   }
   Hole* hole = gm->GetHoleObject();
@@ -154,7 +212,10 @@ void AutoPlayer::Update() {
                          veer->DirectionA.x * veer->Multiplier;
   if (std::abs(perPixel) < 1e-6f) return;
   const float maxPx = kMaxDragPerFrame * static_cast<float>(width);
-  const float px = std::clamp(want / perPixel, -maxPx, maxPx);
-  if (!touch.dragging()) touch.BeginDrag();
-  touch.Drag(px);
+  // Whole steps of 1/256 pixel keep the finger's positions exact in a float, so the
+  // movement the window layer reads back between two positions is exactly px.
+  const float px =
+      std::round(std::clamp(want / perPixel, -maxPx, maxPx) * kPixelSteps) / kPixelSteps;
+  if (!fingerDown_) PressFinger(false);
+  MoveFinger(px);
 }
