@@ -116,7 +116,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 
 namespace {
 
-constexpr double kShutdownGraceSeconds = 5.0;
+// Quitting waits this long in all for requests still on their way; a report cut
+// off is sent again at the next start, as its date was not stored.
+constexpr double kShutdownGraceSeconds = 1.0;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -155,8 +157,8 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
-                           !options_.headless});
+                           [scene] { return scene->time().unscaledTime; },
+                           product::kPackageIdentifier, !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -209,7 +211,7 @@ bool GameSession::Step() {
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
-  Larkspur::Tidemark::Shutdown();
+  Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }
 
