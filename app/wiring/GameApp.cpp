@@ -144,7 +144,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 
 namespace {
 
-constexpr double kShutdownGraceSeconds = 5.0;
+// Quitting waits this long in all for requests still on their way; a report cut
+// off is sent again at the next start, as its date was not stored.
+constexpr double kShutdownGraceSeconds = 1.0;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -243,7 +245,7 @@ void GameSession::RecordRender(int drawCalls, long long triangles, double frameM
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
-  Larkspur::Tidemark::Shutdown();
+  Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }
 
