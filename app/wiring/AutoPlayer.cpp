@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "engine/core/Scene.h"
 #include "engine/input/TouchInput.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -109,6 +111,27 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
   return escape;
 }
 
+bool AutoPlayer::Press(const char* method) {
+  bool bound = false;
+  for (eng::Button* button : scene().FindObjectsOfType<eng::Button>(true)) {
+    for (const eng::ButtonCall& call : button->onClickCalls) {
+      if (call.component != "GameManager" || call.method != method) continue;
+      bound = true;
+      if (button->gameObject().activeInHierarchy() && button->interactable) {
+        button->Click();
+        return true;
+      }
+    }
+  }
+  if (bound) return false;
+  GameManager* gm = GameManager::Instance;
+  const std::string_view m = method;
+  if (m == "StartStage") gm->StartStage();
+  if (m == "RePrepareStage") gm->RePrepareStage();
+  if (m == "NextPrepareStage") gm->NextPrepareStage();
+  return true;
+}
+
 void AutoPlayer::Update() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
@@ -118,16 +141,23 @@ void AutoPlayer::Update() {
     CollectObstacles();
   }
   const GameState state = gm->State();
-  if (state == GameState::READY) {
-    if (readySince_ < 0) readySince_ = time().time;
-    if (time().time - readySince_ >= startDelay) gm->StartStage();
-    return;
+  if (state != seenState_) {
+    seenState_ = state;
+    stateSince_ = time().time;
+    pressed_ = false;
   }
-  readySince_ = -1;
-  if (state != GameState::PLAY) {
-    if (touch.dragging()) touch.EndDrag();
-    return;
+  const double inState = time().time - stateSince_;
+  if (state != GameState::PLAY && touch.dragging()) touch.EndDrag();
+  // One tap per screen: a stage change may take a fade before the state moves on.
+  if (state == GameState::READY && !pressed_ && inState >= startDelay)
+    pressed_ = Press("StartStage");
+  if (state == GameState::DEATH && !pressed_ && inState >= retryDelay)
+    pressed_ = Press("RePrepareStage");
+  if (state == GameState::END_SCENE && !pressed_ && nextStages > 0 && inState >= nextDelay) {
+    pressed_ = Press("NextPrepareStage");
+    if (pressed_) --nextStages;
   }
+  if (state != GameState::PLAY) return;
   Hole* hole = gm->GetHoleObject();
   VeerManualTranslate* veer = hole ? hole->GetVeerTouch() : nullptr;
   if (!drag_) drag_.Reset(scene().FindObjectOfType<HoleDragInput>());

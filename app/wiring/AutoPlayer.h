@@ -3,19 +3,29 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/Definition.h"
 #include "hole/HoleDragInput.h"
 
 class Obstacle;
 
 // The game's own QA player: it taps to start the run and steers with the same
 // finger drags a player makes, toward the nearest obstacle ahead that fits the
-// hole and away from bombs. It has no randomness, so a run repeats exactly.
+// hole and away from bombs; after a lost run it taps retry, and after a clear,
+// while it has stages left to play, the end screen's next control. It has no
+// randomness, so a run repeats exactly.
 class AutoPlayer : public eng::Component {
  public:
   void Update() override;
 
   // Game seconds between the stage being ready and the tap that starts it.
   float startDelay = 0.5f;
+  // Game seconds on the death screen before tapping retry.
+  float retryDelay = 1.0f;
+  // Game seconds on the clear screen before tapping next: the gems have landed
+  // and been saved by then.
+  float nextDelay = 2.0f;
+  // Clears after which it moves on to the next stage; none leaves it on the clear screen.
+  int nextStages = 0;
 
  private:
   struct Lane {
@@ -25,9 +35,15 @@ class AutoPlayer : public eng::Component {
   Lane CurrentLane(float holeSize) const;
   float ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel, float lookAhead);
   void CollectObstacles();
+  // Taps the scene's control bound to the game manager's `method`, once it is on
+  // screen and can be tapped; a scene with no such control gets the action
+  // itself. False while the control is not there to tap yet.
+  bool Press(const char* method);
 
   eng::Ref<eng::GameObject> stage_;
   eng::Ref<HoleDragInput> drag_;
   std::vector<eng::Ref<Obstacle>> obstacles_;
-  double readySince_ = -1;
+  GameState seenState_ = GameState::NONE;
+  double stateSince_ = 0;
+  bool pressed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -42,7 +43,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   std::string report;
   app.add_option("--report", report, "Print a report at exit")->check(CLI::IsMember({"json"}));
-  app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  auto* autoplay =
+      app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  app.add_option("--stages", o.stages,
+                 "Autoplay: clear this many stages in turn, moving on through the next control")
+      ->check(CLI::PositiveNumber)
+      ->needs(autoplay);
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
   try {
@@ -74,7 +80,7 @@ double Percentile(std::vector<double> v, double p) {
 }
 }  // namespace
 
-eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList) {
   eng::Json r = eng::Json::object();
   GameManager* gm = GameManager::Instance;
   r["stage"] = gm ? gm->GetCurrentStage() : 0;
@@ -88,6 +94,16 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
   }
+  if (SaveManager* save = SaveManager::Instance) r["gems"] = save->GetGem();
+  if (const RunRecorder* rec = scene.FindObjectOfType<RunRecorder>(true)) {
+    if (stagesList) {
+      r["stages"] = rec->AllJson();
+    } else if (!rec->attempts().empty()) {
+      const eng::Json last = rec->AttemptJson(rec->attempts().size() - 1);
+      for (auto it = last.begin(); it != last.end(); ++it)
+        if (it.key() != "stage") r[it.key()] = it.value();
+    }
+  }
   r["levelUpSeconds"] = stats.levelUpSeconds;
   r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
                   {"p99", Percentile(stats.frameMs, 0.99)}};
@@ -97,6 +113,7 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 namespace {
 
 constexpr double kShutdownGraceSeconds = 5.0;
+constexpr double kSecondsPerStage = 150.0;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -109,8 +126,10 @@ bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
 
 GameSession::GameSession(AppOptions options)
     : options_(std::move(options)), scene_(std::make_unique<eng::Scene>()) {
-  // Without a limit a headless run stops after two minutes of game time.
-  if (!options_.frames && !options_.seconds) options_.seconds = 120.0;
+  // Without a limit a headless run stops after two minutes of game time, or a
+  // generous stage's worth per stage to clear.
+  if (!options_.frames && !options_.seconds)
+    options_.seconds = options_.stages ? kSecondsPerStage * *options_.stages : 120.0;
 }
 
 GameSession::~GameSession() {
@@ -135,13 +154,23 @@ bool GameSession::Start() {
     return false;
   }
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
-  if (options_.autoplay) scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
+  eng::GameObject* recorder = scene_->CreateObject("Run Recorder");
+  recorder->SetDontDestroyOnLoad(true);
+  recorder->AddComponent<RunRecorder>();
+  if (options_.autoplay) {
+    auto* player = scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
+    if (options_.stages) player->nextStages = *options_.stages - 1;
+  }
   runStart_ = std::chrono::steady_clock::now();
   return true;
 }
 
 bool GameSession::Step() {
   if (RunFinished(options_, *scene_, stats_.frames)) return false;
+  if (options_.stages) {
+    const RunRecorder* rec = scene_->FindObjectOfType<RunRecorder>(true);
+    if (rec && rec->CompletedClears() >= *options_.stages) return false;
+  }
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);

@@ -27,6 +27,8 @@ struct AppOptions {
   std::string logLevel = "info";
   bool reportJson = false;
   bool autoplay = false;
+  // With autoplay: stages to clear in one run, moving on through the next control.
+  std::optional<int> stages;
   bool realtime = false;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
@@ -47,8 +49,9 @@ struct RunStats {
   std::vector<double> levelUpSeconds;  // game time of each level-up
 };
 
-// The end-of-run report.
-eng::Json BuildReport(eng::Scene& scene, const RunStats& stats);
+// The end-of-run report. With stagesList each stage attempt is an entry of
+// "stages"; otherwise the last attempt's figures sit at the top level.
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList = false);
 
 // One run of the game in a scene: the executable and the benchmarks drive it the same way.
 // Logging, the data folder and the asset root are set up by the caller.
@@ -69,7 +72,7 @@ class GameSession {
   const std::string& error() const { return error_; }
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
-  eng::Json Report() { return BuildReport(*scene_, stats_); }
+  eng::Json Report() { return BuildReport(*scene_, stats_, options_.stages.has_value()); }
 
  private:
   AppOptions options_;
