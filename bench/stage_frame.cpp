@@ -29,7 +29,7 @@ void BM_StageFrame(benchmark::State& state) {
   eng::AppPaths::SetDataDir(data);
   eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
   eng::Prefs::OpenDefault(data);
-  std::vector<double> frames;
+  FrameTimeSummary frames;
   for (auto _ : state) {
     AppOptions o;
     o.headless = true;
@@ -43,15 +43,14 @@ void BM_StageFrame(benchmark::State& state) {
     }
     while (session.Step()) {
     }
-    frames.insert(frames.end(), session.stats().frameMs.begin(), session.stats().frameMs.end());
+    frames.Merge(session.stats().frameMs);
   }
   eng::Prefs::CloseDefault();
   std::filesystem::remove_all(data);
-  if (frames.empty()) return;
-  std::sort(frames.begin(), frames.end());
-  state.counters["frames"] = static_cast<double>(frames.size());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+  if (frames.count() == 0) return;
+  state.counters["frames"] = static_cast<double>(frames.count());
+  state.counters["median_ms"] = frames.Percentile(0.5);
+  state.counters["p99_ms"] = frames.Percentile(0.99);
 }
 BENCHMARK(BM_StageFrame)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
+#include "game/AssetPaths.h"
 
 class Hole;
 namespace eng {
@@ -23,8 +24,8 @@ class StageCheckPoint : public eng::Component {
 
   // A stage's END check point must cover every end score, 0 to 12.
   static constexpr int kEndPointCount = 13;
-  static constexpr const char* kChestCreateEffect = "Particles/Chest Create";
-  static std::string ChestPath(int tier) { return "Prefabs/Chest" + std::to_string(tier); }
+  static constexpr const char* kChestCreateEffect = AssetPaths::kChestCreate;
+  static std::string ChestPath(int tier) { return AssetPaths::ChestPath(tier); }
   // The rank tier of an end score: 0 for 0 to 3, 1 for 4 to 6, 2 for 7 to 12.
   static int TierOfEndScore(int endScore);
 

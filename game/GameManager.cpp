@@ -22,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
+#include "game/AssetPaths.h"
 #include "game/CameraControl.h"
 #include "game/SaveManager.h"
 #include "game/StageValidator.h"
@@ -53,7 +54,7 @@ constexpr float kLevelUpCameraTime = 1.5f;
 constexpr float kLevelUpGroundTime = 1.5f;
 constexpr float kResizeTime = 0.5f;
 constexpr const char* kInterstitialPlacement = "IS";
-constexpr const char* kLevelUpEffect = "Particles/Hole Level Up";
+constexpr const char* kLevelUpEffect = AssetPaths::kHoleLevelUp;
 
 // Height fog band per hole level: (max, min).
 constexpr float kFogHeights[3][2] = {{0, -3}, {0, -30}, {0, -250}};
@@ -285,7 +286,7 @@ void GameManager::PrevPrepareStage() {
 }
 
 void GameManager::CreateStage(int level) {
-  const std::string path = "Stages/" + std::to_string(StageTemplateNumber(level));
+  const std::string path = AssetPaths::StagePath(StageTemplateNumber(level));
   auto tmpl = eng::Resources::Load<eng::Template>(path);
   stageError_.clear();
   if (!tmpl) {
@@ -464,8 +465,8 @@ void GameManager::IncreaseGround(float touchTime) {
 
 void GameManager::ChangeFog() {
   if (holeLevel < 0 || holeLevel > 2) return;
-  SetFog("Theme/Jelly");
-  SetFog("Theme/Structure");
+  SetFog(AssetPaths::kThemeJelly);
+  SetFog(AssetPaths::kThemeStructure);
 }
 
 void GameManager::SetFog(const char* materialPath) {

@@ -8,6 +8,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -696,17 +697,18 @@ void GameCanvas::CreateClearGem(eng::Vec3 worldPos) {
   const eng::Vec3 g = icon ? icon->position() : start;
   const int n = gm ? gm->holePoint : 0;
   const float r = static_cast<float>(eng::Screen::width()) * 0.2f;
+  eng::RandomStream& random = scene().random().Stream("gem burst");
   for (int i = 0; i < n && pool; ++i) {
     eng::GameObject* gem = pool->GetPool(kChestGemPath, TransformOf(endPopup));
     if (!gem) break;
     eng::Transform& t = gem->transform();
     t.SetLocalScale({0, 0, 0});
     t.SetPosition(start);
-    const float x = random_.Range(-r, r);
-    const float y = random_.Range(-r, r);
+    const float x = random.Range(-r, r);
+    const float y = random.Range(-r, r);
     eng::Vec3 scatter{x, y, 0};
     if (glm::length(scatter) > r) scatter = glm::normalize(scatter) * r;
-    const float duration = random_.Range(0.3f, 0.6f);
+    const float duration = random.Range(0.3f, 0.6f);
     eng::Ref<eng::GameObject> ref(gem);
     eng::NewTweenSequence()
         .Append(eng::DOMove(t, start + scatter, duration).SetEase(eng::Ease::OutCubic))

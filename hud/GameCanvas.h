@@ -7,7 +7,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
-#include "engine/tween/TweenRandom.h"
 
 namespace eng {
 class Button;
@@ -114,7 +113,4 @@ class GameCanvas : public eng::Component {
   bool subscribedToGame_ = false;
   bool subscribedToSave_ = false;
   eng::SequenceHandle failRank_;
-  // The gem burst's scatter; seeded once so a run repeats, and its own so it never
-  // shifts another consumer's draws.
-  eng::TweenRandom random_{0x47656d73};
 };

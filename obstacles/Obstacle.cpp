@@ -19,6 +19,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
+#include "game/AssetPaths.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "hole/GroundControl.h"
@@ -189,7 +190,7 @@ void Obstacle::StartRandomIdle() {
 }
 
 void Obstacle::StartBombLook() {
-  const auto objectMaterial = eng::Resources::Load<eng::Material>("Theme/Object");
+  const auto objectMaterial = eng::Resources::Load<eng::Material>(AssetPaths::kThemeObject);
   if (!objectMaterial) return;
   const GameManager* gm = GameManager::Instance;
   const StageTheme theme = gm ? gm->GetStageTheme() : StageTheme::T1;

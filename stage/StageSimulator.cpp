@@ -25,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/AssetPaths.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "hole/Hole.h"
@@ -39,9 +40,9 @@ constexpr size_t kThemeCount = 3;
 constexpr const char* kGroundOutPath = "Ground/Ground Out";
 constexpr const char* kGroundPath = "Ground/Ground";
 constexpr const char* kEnvironmentPath = "Enviroment";
-constexpr const char* kJellyMaterial = "Theme/Jelly";
-constexpr const char* kObjectMaterial = "Theme/Object";
-constexpr const char* kBuildingMaterial = "Theme/Building";
+constexpr const char* kJellyMaterial = AssetPaths::kThemeJelly;
+constexpr const char* kObjectMaterial = AssetPaths::kThemeObject;
+constexpr const char* kBuildingMaterial = AssetPaths::kThemeBuilding;
 
 // One property write: a float, or a colour as html text.
 struct Write {

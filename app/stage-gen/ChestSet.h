@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include "game/AssetPaths.h"
 
 class AssetCatalog;
 
@@ -13,8 +14,8 @@ class AssetCatalog;
 class ChestSet {
  public:
   static constexpr int kTiers = 3;
-  static constexpr const char* kChestCreate = "Particles/Chest Create";
+  static constexpr const char* kChestCreate = AssetPaths::kChestCreate;
 
-  static std::string Path(int tier) { return "Prefabs/Chest" + std::to_string(tier); }
+  static std::string Path(int tier) { return AssetPaths::ChestPath(tier); }
   static void Build(AssetCatalog& catalog);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/AssetPaths.h"
+
 class AssetCatalog;
 
 // The particle effects: what a swallowed obstacle leaves behind, the hole's
@@ -8,7 +10,7 @@ class AssetCatalog;
 // the confetti, which keeps falling on a reached end mark.
 class EffectSet {
  public:
-  static constexpr const char* kHoleLevelUp = "Particles/Hole Level Up";
+  static constexpr const char* kHoleLevelUp = AssetPaths::kHoleLevelUp;
   static constexpr const char* kPop = "Particles/Pop";
   static constexpr const char* kJellySplash = "Particles/Jelly Splash";
   static constexpr const char* kCrash = "Particles/Crash";

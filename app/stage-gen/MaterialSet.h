@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/AssetPaths.h"
+
 class AssetCatalog;
 
 // The materials of the course pieces that are not theme families: road, ground
@@ -27,10 +29,10 @@ class MaterialSet {
   static constexpr const char* kPaint = "Prefabs/Materials/Paint";
 
   // The theme families, shared with every stage.
-  static constexpr const char* kJelly = "Theme/Jelly";
-  static constexpr const char* kObject = "Theme/Object";
-  static constexpr const char* kBuilding = "Theme/Building";
-  static constexpr const char* kStructure = "Theme/Structure";
+  static constexpr const char* kJelly = AssetPaths::kThemeJelly;
+  static constexpr const char* kObject = AssetPaths::kThemeObject;
+  static constexpr const char* kBuilding = AssetPaths::kThemeBuilding;
+  static constexpr const char* kStructure = AssetPaths::kThemeStructure;
 
   static void Build(AssetCatalog& catalog);
 };

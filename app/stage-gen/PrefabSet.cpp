@@ -41,16 +41,28 @@ struct ObstacleDesc {
   float triggerZOffset = 0;
   Vec3 triggerEndOffset{0, 0, 0};
   std::vector<Waypoint> path;
+  // How far under the ground the magnet's point sits for it; 0 for its level's depth.
+  float sinkDepth = 0;
+  // Height of the collider's bottom above the obstacle's foot: something floating.
+  float lift = 0;
 };
 
 // The magnet lifts a body towards a point above the hole's trigger that rises with
 // the body's height times its mass, and drains the mass as it pulls. A mass that
 // puts that point half a unit under the ground makes everything sink at once,
 // whatever its size, instead of hovering until the hole has passed it.
-float SinkingMass(float height) {
+float SinkingMass(float height, float depth) {
   const float triggerTop = PrefabSet::kHoleTriggerCentreY + PrefabSet::kHoleTriggerHeight / 2;
-  return (-0.5f - PrefabSet::kHoleTriggerCentreY) / (triggerTop + height);
+  return (-depth - PrefabSet::kHoleTriggerCentreY) / (triggerTop + height);
 }
+
+// How far under the ground the magnet's point sits for each level. The last level's
+// things are wide for the hole: pulled only just under the rim they tip against it
+// and bounce out, so they are pulled deeper and drop before they can tip.
+constexpr float kSinkDepth[] = {0.5f, 0.5f, 1.2f};
+// Low, round or long things at the last level roll on the rim when pulled that deep.
+constexpr float kShallowSink = 0.8f;
+constexpr float kBalloonLift = 6.0f;
 
 // Falling into the hole should look quick at every size, so bigger things get
 // more extra gravity.
@@ -99,10 +111,12 @@ TemplateNode ObstacleNode(const ObstacleDesc& d, const Vec3& at = {0, 0, 0}) {
   TemplateNode n(d.name);
   n.Layer(PrefabSet::kObstacleLayer);
   if (at != Vec3(0, 0, 0)) n.At(at);
-  n.Add("BoxCollider", {{"center", TemplateNode::Vec(Vec3(0, d.box.y / 2, 0))},
+  n.Add("BoxCollider", {{"center", TemplateNode::Vec(Vec3(0, d.lift + d.box.y / 2, 0))},
                         {"size", TemplateNode::Vec(d.box)}});
   n.Add("Rigidbody",
-        {{"mass", SinkingMass(d.box.y)}, {"isKinematic", true}, {"freezeRotation", true}});
+        {{"mass", SinkingMass(d.box.y, d.sinkDepth > 0 ? d.sinkDepth : kSinkDepth[d.level])},
+         {"isKinematic", true},
+         {"freezeRotation", true}});
   n.Add("Obstacle", ObstacleFields(d));
   n.Child(Model(d.shapes));
   return n;
@@ -235,25 +249,37 @@ std::vector<ObstacleDesc> LevelOne() {
 
 std::vector<ObstacleDesc> LevelTwo() {
   using S = ObstacleScoreType;
+  using T = ObstacleTriggerType;
+  using U = ObstacleUnitType;
   return {
       {"House", 2, S::SAFE, E::kDust, {3.0f, 3.8f, 3.0f},
        {{"Cube", M::kBuilding, {0, 1.2f, 0}, {2.8f, 2.4f, 2.8f}},
         {"Cone", M::kPaint, {0, 3.1f, 0}, {3.0f, 1.4f, 3.0f}}}},
-      {"Tower", 2, S::SAFE, E::kDust, {2.6f, 7.0f, 2.6f},
-       {{"Cube", M::kBuilding, {0, 3.5f, 0}, {2.6f, 7.0f, 2.6f}},
-        {"Cube", M::kRubber, {0, 7.1f, 0}, {2.0f, 0.2f, 2.0f}}}},
+      {"Tower", 2, S::SAFE, E::kDust, {2.6f, 5.6f, 2.6f},
+       {{"Cube", M::kBuilding, {0, 2.8f, 0}, {2.6f, 5.6f, 2.6f}},
+        {"Cube", M::kRubber, {0, 5.7f, 0}, {2.0f, 0.2f, 2.0f}}}},
       {"Shop", 2, S::SAFE, E::kDust, {3.2f, 2.8f, 2.8f},
        {{"Cube", M::kBuilding, {0, 1.3f, 0}, {3.2f, 2.6f, 2.6f}},
         {"Cube", M::kPaint, {0, 1.9f, 1.5f}, {3.2f, 0.15f, 0.7f}, {-15, 0, 0}}}},
       {"Bus", 2, S::SAFE, E::kCrash, {1.9f, 2.3f, 3.3f},
        With({{"Cube", M::kObject, {0, 1.2f, 0}, {1.9f, 1.8f, 3.3f}},
              {"Cube", M::kGlass, {0, 1.55f, 0}, {1.94f, 0.6f, 2.8f}}},
-            Wheels(0.9f, 1.1f, 0.32f, 0.32f))},
+            Wheels(0.9f, 1.1f, 0.32f, 0.32f)),
+       U::STATIC, T::NONE, 0, {0, 0, 0}, {}, kShallowSink},
       {"Big Tree", 2, S::SAFE, E::kLeaves, {3.0f, 4.5f, 3.0f},
        {{"Cylinder", M::kObject, {0, 1.0f, 0}, {0.6f, 1.0f, 0.6f}},
         {"Sphere", M::kLeaf, {0, 3.0f, 0}, {3.0f, 3.0f, 3.0f}}}},
       {"Jelly Dome", 2, S::SAFE, E::kJellySplash, {3.0f, 2.2f, 3.0f},
-       {{"Sphere", M::kJelly, {0, 1.1f, 0}, {3.0f, 2.2f, 3.0f}}}},
+       {{"Sphere", M::kJelly, {0, 1.1f, 0}, {3.0f, 2.2f, 3.0f}}},
+       U::STATIC, T::NONE, 0, {0, 0, 0}, {}, kShallowSink},
+      // Held up on the wind well over the hole's reach, and drifting aside when it
+      // comes: it counts for the last gauge but can never be swallowed, so a stage
+      // with many of them cannot be topped.
+      {"Balloon", 2, S::SAFE, E::kPop, {2.2f, 2.6f, 2.2f},
+       {{"Sphere", M::kJelly, {0, kBalloonLift + 1.5f, 0}, {2.2f, 2.6f, 2.2f}},
+        {"Cube", M::kObject, {0, kBalloonLift - 0.1f, 0}, {0.8f, 0.6f, 0.8f}},
+        {"Cylinder", M::kRubber, {0, kBalloonLift + 0.1f, 0}, {0.05f, 0.3f, 0.05f}}},
+       U::STATIC, T::TRANSLATE, -14, {0, 0, 0}, {}, 0, kBalloonLift},
       {"Bomb Huge", 2, S::BOMB, E::kExplosion, {2.8f, 2.8f, 2.8f},
        {{"Sphere", M::kBomb, {0, 1.4f, 0}, {2.8f, 2.8f, 2.8f}},
         {"Cylinder", M::kFuse, {0, 3.0f, 0}, {0.3f, 0.3f, 0.3f}}}},

@@ -18,6 +18,7 @@
 #include "app/stage-gen/StageBuilder.h"
 #include "app/stage-gen/TemplateWriter.h"
 #include "engine/core/Resources.h"
+#include "game/AssetPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ AssetCatalog Catalog(const fs::path& courses) {
   ChestSet::Build(catalog);
   for (const fs::path& file : CourseFiles(courses)) {
     const CourseSpec course = CourseSpec::Load(file);
-    catalog.AddTemplate("Stages/" + std::to_string(course.stage),
+    catalog.AddTemplate(AssetPaths::StagePath(course.stage),
                         StageBuilder(course, file.string()).Build());
   }
   return catalog;

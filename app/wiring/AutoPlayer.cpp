@@ -7,6 +7,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/TouchInput.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
@@ -26,6 +27,14 @@ constexpr float kLateralWeight = 1.6f;
 constexpr float kBombMargin = 0.8f;
 // Places across the lane tried when every way ahead meets a bomb.
 constexpr int kEscapeSteps = 16;
+// The hole takes only what stands on the road: a floating thing, or a block still
+// held up in its structure, is no target until it comes down.
+constexpr float kReachHeight = 1.0f;
+
+bool Reachable(const Obstacle& o) {
+  const eng::Collider* c = o.GetCollider();
+  return !c || c->bounds().min().y < kReachHeight;
+}
 }  // namespace
 
 void AutoPlayer::CollectObstacles() {
@@ -69,7 +78,7 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
     if (o->ObstacleType() == ObstacleScoreType::BOMB) {
       bombs.push_back({p.x, dz});
     } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel &&
-               !o->magnetEnable && !o->GetHoleTrigger()) {
+               !o->magnetEnable && !o->GetHoleTrigger() && Reachable(*o)) {
       // What the magnet already holds rides with the hole: the next one is the target.
       // Only the hole's own level scores, and only what the hole's edge can reach.
       if (std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) food.push_back({p.x, dz});

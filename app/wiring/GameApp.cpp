@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/Product.h"
 #include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -71,15 +74,6 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   return o;
 }
 
-namespace {
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-  return v[std::min(i, v.size() - 1)];
-}
-}  // namespace
-
 eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList) {
   eng::Json r = eng::Json::object();
   GameManager* gm = GameManager::Instance;
@@ -105,8 +99,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
     }
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
-  r["frameMs"] = {{"median", Percentile(stats.frameMs, 0.5)},
-                  {"p99", Percentile(stats.frameMs, 0.99)}};
+  r["frameMs"] = {{"median", stats.frameMs.Percentile(0.5)},
+                  {"p99", stats.frameMs.Percentile(0.99)}};
   return r;
 }
 
@@ -141,7 +135,7 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, "com.larkspur.hole",
+                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
                            !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
@@ -174,7 +168,7 @@ bool GameSession::Step() {
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);
-  stats_.frameMs.push_back(
+  stats_.frameMs.Add(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   ++stats_.frames;
   if (options_.realtime)
@@ -199,7 +193,15 @@ void GameSession::Shutdown() {
 }
 
 int RunGame(const AppOptions& o) {
-  if (!eng::log::Init(o.logLevel)) {
+  eng::AppPaths::SetAppFolder(product::kDataFolder);
+  // A chosen data folder keeps the log beside the progress, for a player to send along.
+  std::optional<std::filesystem::path> logFile;
+  if (o.dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*o.dataDir, ec);
+    logFile = *o.dataDir / product::kLogFile;
+  }
+  if (!eng::log::Init(o.logLevel, product::kName, logFile)) {
     std::cerr << "hole: unknown log level " << o.logLevel << "\n";
     return 2;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/FrameTimeSummary.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Template.h"
 
@@ -45,7 +46,7 @@ int RunGame(const AppOptions& options);
 // Figures gathered while the run plays, for the report.
 struct RunStats {
   long frames = 0;
-  std::vector<double> frameMs;         // wall time of each frame's work
+  FrameTimeSummary frameMs;            // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
 };
 

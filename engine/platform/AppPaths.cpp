@@ -11,12 +11,11 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kAppFolder = "hole";
-
 struct DataDirState {
   std::mutex mutex;
   std::optional<std::filesystem::path> chosen;
   bool created = false;
+  std::string appFolder = "game";
 };
 
 DataDirState& State() {
@@ -40,6 +39,14 @@ std::filesystem::path Normalised(const std::filesystem::path& dir) {
   return path;
 }
 
+std::filesystem::path UserDataDirFor(const std::string& folder) {
+  if (auto xdg = EnvPath("XDG_DATA_HOME")) return *xdg / folder;
+  if (auto home = EnvPath("HOME")) return *home / ".local" / "share" / folder;
+  spdlog::warn("Neither XDG_DATA_HOME nor HOME is set; keeping data in {}",
+               (std::filesystem::current_path() / folder).string());
+  return std::filesystem::current_path() / folder;
+}
+
 }  // namespace
 
 void AppPaths::SetDataDir(const std::filesystem::path& dir) {
@@ -49,18 +56,26 @@ void AppPaths::SetDataDir(const std::filesystem::path& dir) {
   state.created = false;
 }
 
+void AppPaths::SetAppFolder(const std::string& name) {
+  DataDirState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.appFolder = name;
+}
+
 std::filesystem::path AppPaths::UserDataDir() {
-  if (auto xdg = EnvPath("XDG_DATA_HOME")) return *xdg / kAppFolder;
-  if (auto home = EnvPath("HOME")) return *home / ".local" / "share" / kAppFolder;
-  spdlog::warn("Neither XDG_DATA_HOME nor HOME is set; keeping data in {}",
-               (std::filesystem::current_path() / kAppFolder).string());
-  return std::filesystem::current_path() / kAppFolder;
+  return UserDataDirFor(AppFolder());
+}
+
+std::string AppPaths::AppFolder() {
+  DataDirState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.appFolder;
 }
 
 std::filesystem::path AppPaths::DataDir() {
   DataDirState& state = State();
   std::lock_guard lock(state.mutex);
-  if (!state.chosen) state.chosen = Normalised(UserDataDir());
+  if (!state.chosen) state.chosen = Normalised(UserDataDirFor(state.appFolder));
   if (!state.created) {
     std::error_code ec;
     std::filesystem::create_directories(*state.chosen, ec);

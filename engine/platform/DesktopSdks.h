@@ -14,7 +14,7 @@ struct DesktopSdkOptions {
   // runs stay deterministic. Empty: the steady clock.
   std::function<double()> clock;
   // The application's package identifier, as a phone's store knows it.
-  std::string packageIdentifier = "com.larkspur.hole";
+  std::string packageIdentifier;
   // Store pages open in the desktop's browser; headless runs only log the address.
   bool openLinks = false;
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <sstream>
+
+#include "engine/core/TextFileWriter.h"
 
 namespace eng {
 
@@ -36,23 +37,15 @@ std::string ReadId(const fs::path& file) {
   return id;
 }
 
-// A temporary file renamed over the target, so a crash never leaves half an id.
+// Written atomically: a crash or a full disk leaves the old file (or none), never half an
+// id, and no temporary file behind.
 bool WriteId(const fs::path& file, const std::string& id, std::string& error) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  const fs::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << id << '\n';
-    if (!out.flush()) {
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    error = "cannot rename " + tmp.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
+  try {
+    WriteTextFile(file, id + "\n");
+  } catch (const TextFileError& e) {
+    error = e.what();
     return false;
   }
   return true;

@@ -35,6 +35,7 @@ class ScopedEnv {
 }  // namespace
 
 TEST(AppPathsTest, UserDataDirFollowsXdgThenHome) {
+  eng::AppPaths::SetAppFolder("hole");
   struct Case {
     const char* xdg;
     const char* home;

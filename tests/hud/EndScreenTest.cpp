@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Image.h"
@@ -13,6 +14,7 @@
 #include "hud/GameCanvas.h"
 #include "hud/ShippedScene.h"
 #include "obstacles/ObjectPoolTag.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -218,6 +220,29 @@ TEST_F(EndScreen, WithoutPointsNoGemFliesAndTheSaveStillComes) {
   EXPECT_NE(StoredGems(), 7);
   RunFor(0.4f);
   EXPECT_EQ(StoredGems(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EndScreenContent, AMissingUiTemplateIsNamedWhenTheOverlayLoadsAndNoSignIsMadeFromIt) {
+  testing_support::TempDir assets;
+  eng::Resources::SetRoot(assets.path());
+  LogCapture logs;
+  {
+    eng::Scene scene;
+    eng::GameObject* root = scene.CreateObject("Canvas");
+    eng::GameObject* row = scene.CreateObject("Rank Row", &root->transform());
+    auto* canvas = root->AddComponent<GameCanvas>();
+    EXPECT_TRUE(logs.Contains("UI template \"Prefabs/UI/Rank Image\" is missing"));
+    EXPECT_TRUE(logs.Contains("UI template \"Prefabs/UI/Chest Gem\" is missing"));
+    canvas->rankSpriteRoot = row;
+    canvas->AddRankSprite(5, nullptr, 0.15f);
+    EXPECT_TRUE(canvas->rankSprite[1].empty());
+    EXPECT_EQ(row->transform().childCount(), 0u);
+  }
+  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
 }
 
 }  // namespace

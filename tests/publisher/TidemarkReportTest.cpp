@@ -436,6 +436,7 @@ TEST_F(TidemarkReport, AReportInFlightAtTheEndOfARunIsStillRecorded) {
 TEST_F(TidemarkReport, TheDesktopStandInsFillTheRecord) {
   eng::DesktopSdkOptions desktop;
   desktop.dataDir = data.path();
+  desktop.packageIdentifier = "com.larkspur.hole";
   eng::InstallDesktopSdks(desktop);
   Tidemark::AfterSceneLoad();
   ExpectPost(1);

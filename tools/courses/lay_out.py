@@ -59,7 +59,7 @@ CURVE = {
     7: ("N", 1, 1, "walk split bombs2", 1.02, "Blue harbour, normal: ducklings waddle across the line, a divider at every level."),
     8: ("E", 2, 2, "react tower bombs2", 1.02, "Desert ranch, easy: dogs and sheep in the lanes, two block towers to topple."),
     9: ("N", 0, 0, "slide drop bombs3", 1.04, "Purple avenue, normal: carts and trailers roll into the lane while vans drop from the sky."),
-    10: ("H", 1, 2, "start1 castle split bombs3", 1.04, "Blue fortress, hard, starting big: a divider, then a castle; the gauge wants nearly all of it."),
+    10: ("H", 1, 2, "start1 tower split bombs3", 1.04, "Blue works, hard, starting big: block towers and a divider; the last gauge wants nearly everything."),
     11: ("N", 2, 1, "walk react bombs3", 1.06, "Desert square, normal: walkers and runaways together."),
     12: ("E", 0, 2, "tower castle drop bombs2", 1.06, "Purple works, easy: towers, a castle and falling kiosks; a breather."),
     13: ("N", 1, 0, "split slide bombs3", 1.08, "Blue boulevard, normal: dividers and carts crossing into the free side."),
@@ -71,9 +71,9 @@ CURVE = {
     19: ("H", 1, 2, "react slide tower bombs4", 1.12, "Blue junction, hard: everything moves at once around a block tower."),
     20: ("C", 2, 0, "walk split bombs3", 1.14, "Desert canyon, the first cheat: even every house on the line only half fills the last gauge."),
     21: ("N", 0, 2, "tower drop react bombs3", 1.14, "Purple storehouse, normal: towers, falling stacks, chasers."),
-    22: ("H", 1, 1, "start1 walk split castle bombs3", 1.16, "Blue citadel, hard, starting big: walkers, a divider and a castle."),
+    22: ("C", 1, 1, "start1 walk split castle bombs3", 1.16, "Blue citadel, cheat, starting big: walkers, a divider and a castle."),
     23: ("N", 2, 0, "slide react bombs4", 1.16, "Desert highway, normal: trailers swing in while sheep run off."),
-    24: ("E", 0, 0, "walk tower castle split bombs2", 1.18, "Purple holiday, easy: a bit of everything, gently, to breathe."),
+    24: ("E", 0, 0, "walk tower castle split balloons0.5 bombs2", 1.18, "Purple holiday, easy: a bit of everything gently, and the first balloons, out of reach overhead."),
     25: ("H", 1, 2, "drop split bombs4", 1.18, "Blue storm, hard: crates from the sky on both sides of the dividers."),
     26: ("C", 2, 1, "react walk castle bombs3", 1.2, "Desert keep, cheat: a castle too tall to swallow whole."),
     27: ("N", 0, 1, "slide tower split bombs4", 1.2, "Purple depot, normal: carts, towers and a divider."),
@@ -82,24 +82,24 @@ CURVE = {
     30: ("C", 0, 2, "tower drop castle bombs3", 1.22, "Purple ramparts, cheat: towers, falling kiosks and a tall castle."),
     31: ("N", 1, 0, "react walk split bombs4", 1.24, "Blue promenade, normal: a busy but fair stage."),
     32: ("H", 2, 0, "slide drop tower bombs5", 1.24, "Desert yard, hard: sliding trailers and dropping stacks."),
-    33: ("C", 0, 1, "walk react split bombs4", 1.26, "Purple maze, cheat: dividers and walkers; the last gauge is out of reach."),
+    33: ("C", 0, 1, "walk react split balloons1.0 bombs4", 1.26, "Purple maze, cheat: dividers and walkers under balloons; the last gauge stays low."),
     34: ("E", 1, 1, "start1 tower castle bombs2", 1.26, "Blue meadow, easy, starting big: a gentle stage between hard ones."),
     35: ("H", 2, 2, "walk react drop split bombs5", 1.28, "Desert mirage, hard: everything at once."),
     36: ("C", 0, 0, "castle slide split bombs4", 1.28, "Purple bastion, cheat: carts, a divider and two tall castles."),
-    37: ("H", 1, 2, "react tower drop bombs5", 1.3, "Blue arcade, hard: towers, chasers and falling vans."),
+    37: ("H", 1, 2, "react tower drop balloons0.6 bombs5", 1.3, "Blue arcade, hard: towers, chasers and falling vans."),
     38: ("N", 2, 1, "walk slide split bombs4", 1.3, "Desert oasis, normal: a breather with walkers and dividers."),
     39: ("C", 0, 1, "drop castle react bombs4", 1.32, "Purple stronghold, cheat: a castle among falling crates and chasing dogs."),
     40: ("H", 1, 0, "start1 walk split slide bombs4", 1.32, "Blue causeway, hard, starting big: dividers and trailers."),
-    41: ("C", 2, 2, "react tower split bombs5", 1.34, "Desert gauntlet, cheat: towers and dividers among runaways."),
+    41: ("C", 2, 2, "react tower split balloons1.0 bombs5", 1.34, "Desert gauntlet, cheat: towers, dividers and runaways under a sky of balloons."),
     42: ("H", 0, 2, "walk drop castle bombs5", 1.34, "Purple armoury, hard: walkers, falling stacks and a castle."),
     43: ("N", 1, 1, "react slide tower bombs4", 1.36, "Blue fair, normal: a fair stage before the last stretch."),
     44: ("C", 2, 0, "castle split drop bombs5", 1.36, "Desert fortress, cheat: two tall castles behind a divider."),
-    45: ("H", 0, 0, "walk react split slide bombs5", 1.38, "Purple rush, hard: every moving thing at once."),
+    45: ("H", 0, 0, "walk react split slide balloons0.6 bombs5", 1.38, "Purple rush, hard: every moving thing at once."),
     46: ("C", 1, 1, "start1 tower drop castle bombs4", 1.38, "Blue summit, cheat, starting big: towers, rain and a castle."),
     47: ("H", 2, 1, "walk slide drop split bombs5", 1.4, "Desert storm, hard: the longest hard stage."),
-    48: ("C", 0, 2, "react castle split bombs5", 1.4, "Purple citadel, cheat: castles behind dividers and chasers everywhere."),
+    48: ("C", 0, 2, "react split balloons1.0 bombs5", 1.4, "Purple skies, cheat: balloons drift over dividers and chasers; the top ranks are out of reach."),
     49: ("N", 1, 2, "walk react tower drop bombs4", 1.4, "Blue festival, normal: a last celebration of everything."),
-    50: ("C", 2, 0, "walk react slide tower castle split drop bombs5", 1.4, "Desert finale, cheat: everything the game has, castles included."),
+    50: ("C", 2, 0, "walk react slide tower castle split drop balloons1.0 bombs5", 1.4, "Desert finale, cheat: everything the game has, castles and balloons included."),
 }
 
 
@@ -120,6 +120,7 @@ class Section:
         self.spots = []  # (x, z, radius) of everything placed, to keep things apart
         self.food = 0
         self.castles = []  # z of each castle
+        self.balloons = 0
         self.splits = []  # (z0, z1, side)
 
     def clear(self, x, z, radius):
@@ -392,6 +393,17 @@ def build_section(level, length, rng, features, bombs, stage, x=0.0):
             s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
             s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
             placed += 1
+    # Balloons float over the road out of the hole's reach: each one makes the last
+    # gauge bigger without feeding it, so the top ranks move out of reach.
+    balloons = next((float(f[8:]) for f in features if f.startswith("balloons")), 0)
+    if lv == 2 and balloons:
+        count = round(s.food * balloons)
+        for k in range(count):
+            bz = 8 + (end - 12) * (k + 0.5) / count
+            side = 1 if k % 2 else -1
+            bx = side * rng.uniform(4.0, 6.5)
+            s.items.append({"prefab": "Balloon", "z": r1(bz), "x": r1(bx), "slide": r1(side * 1.5)})
+        s.balloons = count
     # Scenery along the edges.
     for k in range(2 + lv):
         ez = rng.uniform(8, end - 4)

@@ -102,8 +102,7 @@ def level_display():
     markers = [node(f"Marker {m}", (0, 1712), children=[
         node("Pin", (0, 0), (40, 40), [image("UI/Gauge/Boundary")])]) for m in "AB"]
     return node("Level", (0, 0), active=False, children=[
-        node("Hole Target", (CX, 700), (90, 110), [image("UI/Level/Hole Marker")],
-             pivot=(0.5, 0.0)),
+        node("Hole Target", (CX, 700), (100, 110), [image("UI/Level/Hole Marker")]),
         node("Progress Back", (CX, 1800), (740, 40), [image("UI/Level/Progress Back")]),
         node("Progress", (CX, 1800), (740, 40), [image("UI/Level/Progress Fill", fill=0)]),
         node("Current", (110, 1800), (120, 120), [image("UI/Level/Current")], children=[
@@ -128,7 +127,9 @@ def ready_popup():
                                                             "StartStage"))]),
         node("Caption", (CX, 560), (900, 150), [image("UI/Ready/Swipe To Play")]),
         node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")]),
-        node("Guide", (CX, 371), children=[
+        # The hand swings between 160 px left and 260 px right of here, so the
+        # guide is centred on the track.
+        node("Guide", (CX - 50, 371), children=[
             node("Hand", (50, 49), (170, 210), [image("UI/Ready/Hand")], pivot=(0.3, 0.95)),
         ]),
         node("Settings Button", (90, 1830), (120, 120), [

@@ -243,12 +243,11 @@ def level_display(out):
     c.ellipse((6, 6, 114, 114), ORANGE, OUTLINE, 6)
     c.ellipse((22, 18, 98, 56), (255, 255, 255, 90))
     c.save(os.path.join(out, "Level", "Next Passed.png"))
-    # The marker over the hole: a bobbing pin pointing down at it.
-    c = Canvas(90, 110)
-    c.ellipse((8, 4, 82, 78), WHITE, OUTLINE, 6)
-    c.polygon([(22, 62), (68, 62), (45, 104)], WHITE, OUTLINE, 6)
-    c.ellipse((14, 10, 76, 72), WHITE)
-    c.ellipse((28, 24, 62, 58), ORANGE)
+    # The marker under the hole: an arrow pointing up at it.
+    c = Canvas(100, 110)
+    c.polygon([(50, 6), (94, 56), (68, 56), (68, 104), (32, 104), (32, 56), (6, 56)], WHITE,
+              OUTLINE, 6)
+    c.polygon([(50, 22), (76, 50), (24, 50)], ORANGE)
     c.save(os.path.join(out, "Level", "Hole Marker.png"))
 
 
