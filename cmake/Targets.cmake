@@ -11,6 +11,17 @@ function(hole_warnings target)
   endif()
 endfunction()
 
+# Debug builds (debug, asan, fuzz) check every standard-library index and iterator, so an
+# out-of-range read aborts in tests instead of reading a vector's spare capacity.
+add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${HOLE_FUZZ}>>:_GLIBCXX_ASSERTIONS>)
+
+if(HOLE_FUZZ)
+  # Every library is instrumented for the fuzzer; only the fuzz targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(HOLE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -76,6 +76,21 @@ void GameManager::Visit(eng::FieldVisitor& v) {
   v.Field("holeSubLevelScaleFactor", holeSubLevelScaleFactor);
 }
 
+std::optional<eng::FieldProblem> GameManager::CheckLoadedFields() const {
+  const std::pair<const char*, const std::vector<float>*> lists[] = {
+      {"holeLevelScaleFactor", &holeLevelScaleFactor},
+      {"holeLevelSpeedFactor", &holeLevelSpeedFactor},
+      {"holeLevelMapFactor", &holeLevelMapFactor},
+      {"holeSubLevelScaleFactor", &holeSubLevelScaleFactor},
+  };
+  for (const auto& [name, list] : lists)
+    if (list->size() < kHoleLevelCount)
+      return eng::FieldProblem{name, "a list of " + std::to_string(kHoleLevelCount) +
+                                         " numbers, one for each hole level, got " +
+                                         std::to_string(list->size())};
+  return std::nullopt;
+}
+
 void GameManager::Awake() {
   Instance = this;
   scene().renderSettings().targetFrameRate = kFrameRate;
@@ -88,8 +103,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
   holeSubLevelScaleFactorOrig = holeSubLevelScaleFactor;
-  if (SaveManager::Instance) startStage = SaveManager::Instance->GetLastStage();
-  PrepareStage(startStage, true);
+  ResumeSavedStage();
 }
 
 void GameManager::SetState(GameState state) {
@@ -286,49 +300,60 @@ void GameManager::PrevPrepareStage() {
 }
 
 void GameManager::CreateStage(int level) {
-  const std::string path = AssetPaths::StagePath(StageTemplateNumber(level));
-  auto tmpl = eng::Resources::Load<eng::Template>(path);
   stageError_.clear();
-  if (!tmpl) {
-    // Nothing is saved: the next launch must not start on a stage that cannot load.
-    stageError_ = "stage " + std::to_string(level) + ": " + eng::Resources::LastError();
-    spdlog::error("{}", stageError_);
-    return;
-  }
+  const std::shared_ptr<eng::Template> tmpl = LoadStageTemplate(level);
+  if (!tmpl) return;
   if (level != stageLevel) eng::Resources::UnloadUnusedAssets();
-  const int previousLevel = stageLevel;
-  SaveManager* save = SaveManager::Instance;
-  const int previousSaved = save ? save->GetLastStage() : 0;
+  if (!BuildStage(*tmpl, level)) return;
+  // Saved only now: a stage that cannot be built must never be the one a later launch resumes.
   stageLevel = level;
-  if (save) {
+  if (SaveManager* save = SaveManager::Instance) {
     save->SetLastStage(level);
     save->Save();
   }
+  const StageDifficulty difficulty = BindStage();
+  ResetGrowth(difficulty);
+  SetUpCameraAndFog();
+  SetState(GameState::READY);
+  if (fade) FadeInNewStage();
+}
+
+std::shared_ptr<eng::Template> GameManager::LoadStageTemplate(int level) {
+  auto tmpl =
+      eng::Resources::Load<eng::Template>(AssetPaths::StagePath(StageTemplateNumber(level)));
+  if (!tmpl) FailStage("stage " + std::to_string(level) + ": " + eng::Resources::LastError());
+  return tmpl;
+}
+
+bool GameManager::BuildStage(const eng::Template& tmpl, int level) {
   if (eng::GameObject* old = stageObject.Get()) scene().Destroy(old);
   stageObject.Reset();
   std::vector<std::string> problems;
   try {
-    eng::GameObject* built = eng::Instantiate(scene(), *tmpl, nullptr);
+    eng::GameObject* built = eng::Instantiate(scene(), tmpl, nullptr);
     problems = StageValidator::Check(*built);
     if (problems.empty())
       stageObject.Reset(built);
     else
       scene().DestroyImmediate(built);
-  } catch (const eng::TemplateError& e) {
+  } catch (const std::exception& e) {
     problems.push_back(e.what());
   }
-  if (!problems.empty()) {
-    // A stage that cannot be played is not kept as the one to resume.
-    stageLevel = previousLevel;
-    if (save) {
-      save->SetLastStage(previousSaved);
-      save->Save();
-    }
-    stageError_ = "stage " + std::to_string(level) + " (" + tmpl->source() + "): ";
-    for (size_t i = 0; i < problems.size(); ++i) stageError_ += (i ? "; " : "") + problems[i];
-    spdlog::error("{}", stageError_);
-    return;
-  }
+  if (problems.empty()) return true;
+  std::string error = "stage " + std::to_string(level) + " (" + tmpl.source() + "): ";
+  for (size_t i = 0; i < problems.size(); ++i) error += (i ? "; " : "") + problems[i];
+  FailStage(std::move(error));
+  return false;
+}
+
+void GameManager::FailStage(std::string error) {
+  stageError_ = std::move(error);
+  // The run carries on with the stage it had; the save keeps the stage it holds.
+  if (SaveManager* save = SaveManager::Instance) save->SetLastStage(save->GetSavedStage());
+  if (!quietStageErrors_) spdlog::error("{}", stageError_);
+}
+
+StageDifficulty GameManager::BindStage() {
   StageDifficulty difficulty = StageDifficulty::NORMAL;
   stageStartLevel = 0;
   if (auto* sim = stageObject->GetComponent<StageSimulator>()) {
@@ -337,9 +362,6 @@ void GameManager::CreateStage(int level) {
     endTheme = sim->EndTheme();
     difficulty = sim->Difficulty();
   }
-  holeLevel = stageStartLevel;
-  holeSubLevel = 0;
-  holePoint = 0;
   Hole* hole = stageObject->GetComponentInChildren<Hole>(true);
   holeObject.Reset(hole);
   if (hole) {
@@ -350,12 +372,23 @@ void GameManager::CreateStage(int level) {
   holeCheckPoints.clear();
   for (StageCheckPoint* cp : stageObject->GetComponentsInChildren<StageCheckPoint>(false))
     holeCheckPoints.emplace_back(cp);
+  return difficulty;
+}
+
+void GameManager::ResetGrowth(StageDifficulty difficulty) {
+  holeLevel = stageStartLevel;
+  holeSubLevel = 0;
+  holePoint = 0;
   if (touchTween.IsActive()) touchTween.Kill(false);
   touchTween = {};
   splitMode = SplitMode::NONE;
   splitWidth = 0;
   holeSubLevelMaxValue = {1, 1, 1};
   CalcSubLevel(difficulty);
+}
+
+void GameManager::SetUpCameraAndFog() {
+  Hole* hole = holeObject.Get();
   CameraControl* cam = cameraControl.Get();
   if (cam && hole) cam->Setup(&hole->gameObject());
   if (cam && holeLevel == 0)
@@ -367,8 +400,34 @@ void GameManager::CreateStage(int level) {
   scene().renderSettings().shadowDistance = startShadowDistance;
   ChangeFog();
   IncreaseGround(0);
-  SetState(GameState::READY);
-  if (fade) FadeInNewStage();
+}
+
+void GameManager::ResumeSavedStage() {
+  SaveManager* save = SaveManager::Instance;
+  if (save) startStage = save->GetLastStage();
+  // A stage asked for on purpose (it is not the saved one) reports its fault as it is.
+  const bool resuming = !save || startStage == save->GetSavedStage();
+  quietStageErrors_ = resuming && startStage > 1;
+  PrepareStage(startStage, true);
+  if (!quietStageErrors_ || stageError_.empty()) {
+    quietStageErrors_ = false;
+    return;
+  }
+  const std::string reason = stageError_;
+  int fallback = startStage - 1;
+  for (; fallback >= 1; --fallback) {
+    PrepareStage(fallback, true);
+    if (stageError_.empty()) break;
+  }
+  quietStageErrors_ = false;
+  if (fallback < 1) {
+    stageError_ = reason;
+    spdlog::error("{}", stageError_);
+    return;
+  }
+  spdlog::warn("The saved stage {} cannot be built, so the game starts on stage {}: {}", startStage,
+               fallback, reason);
+  startStage = fallback;
 }
 
 void GameManager::FadeInNewStage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ class Hole;
 class StageCheckPoint;
 namespace eng {
 class Image;
-}
+class Template;
+}  // namespace eng
 
 // Owns a run: the game state and its notifications, stage preparation, the hole's
 // growth and the per-frame drive of the hole.
@@ -25,6 +27,10 @@ class GameManager : public eng::Component {
 
   const char* TypeName() const override { return "GameManager"; }
   void Visit(eng::FieldVisitor& v) override;
+  // Every per-level list needs an entry for each hole level: a shorter one would be read
+  // past its end at a level-up.
+  std::optional<eng::FieldProblem> CheckLoadedFields() const override;
+  static constexpr size_t kHoleLevelCount = 3;
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -117,7 +123,17 @@ class GameManager : public eng::Component {
   float splitWidth = 0;
 
  private:
+  // Prepares a stage in its steps; a stage that fails to load or build leaves
+  // stageError_ set and is never saved as the one to resume.
   void CreateStage(int level);
+  std::shared_ptr<eng::Template> LoadStageTemplate(int level);
+  bool BuildStage(const eng::Template& tmpl, int level);
+  void FailStage(std::string error);
+  StageDifficulty BindStage();
+  void ResetGrowth(StageDifficulty difficulty);
+  void SetUpCameraAndFog();
+  // The first stage of a launch: the saved one, else the nearest one below it that builds.
+  void ResumeSavedStage();
   void GlideToEndPoint();
   void ShowInterstitialAfter(int leavingStage);
   // Sets the fade panel's alpha to `from` and tweens it to `to`.
@@ -126,4 +142,5 @@ class GameManager : public eng::Component {
   void SetFog(const char* materialPath);
 
   std::string stageError_;
+  bool quietStageErrors_ = false;  // while looking for a stage to fall back on
 };

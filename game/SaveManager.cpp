@@ -52,6 +52,7 @@ void SaveManager::Load() {
   }
   gem = prefs.GetInt(kGem, 0);
   stage = prefs.GetInt(kStage, 1);
+  savedStage_ = stage;
   sound = ReadFlag(kSound, 1);
   haptics = ReadFlag(kHaptics, 1);
   review = ReadFlag(kReview, 0);
@@ -62,6 +63,7 @@ void SaveManager::Load() {
 void SaveManager::Save() {
   eng::Prefs& prefs = eng::Prefs::Default();
   prefs.SetInt(kStage, stage);
+  savedStage_ = stage;
   prefs.SetInt(kGem, gem);
   prefs.SetInt(kSound, sound ? 1 : 0);
   prefs.SetInt(kHaptics, haptics ? 1 : 0);

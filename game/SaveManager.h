@@ -22,6 +22,8 @@ class SaveManager : public eng::Component {
 
   int GetLastStage() const { return stage; }
   void SetLastStage(int value) { stage = value; }
+  // The stage the store holds, whatever has been set since it was last loaded or saved.
+  int GetSavedStage() const { return savedStage_; }
   int GetGem() const { return gem; }
   void AddGem(int value);
   bool GetSound() const { return sound; }
@@ -48,6 +50,7 @@ class SaveManager : public eng::Component {
  private:
   static void ShowSwitch(eng::Toggle* toggle, bool on);
   static void PlayClip(eng::Toggle* toggle, bool on);
+  int savedStage_ = 1;
   eng::Subscription soundBinding_;
   eng::Subscription hapticBinding_;
 };

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "engine/core/Scene.h"
-#include "engine/input/TouchInput.h"
+#include "engine/input/InputQueue.h"
+#include "engine/input/OverlayHitTest.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
@@ -25,8 +26,35 @@ constexpr float kMaxDragPerFrame = 0.04f;
 // Sideways distance weighs more than distance ahead: turning costs time.
 constexpr float kLateralWeight = 1.6f;
 constexpr float kBombMargin = 0.8f;
+// Drags are whole 1/256ths of a pixel (see Update).
+constexpr float kPixelSteps = 256;
 // Places across the lane tried when every way ahead meets a bomb.
 constexpr int kEscapeSteps = 16;
+// Where the finger goes down, as shares of the screen, tried in order: the road
+// below the hole first, away from the popups.
+constexpr eng::Vec2 kPressSpots[] = {
+    {0.5f, 0.2f}, {0.5f, 0.35f}, {0.3f, 0.12f}, {0.7f, 0.12f}, {0.5f, 0.05f}};
+
+// Whether a tap there starts a ready stage: on the road, or on the control bound to
+// the start (the ready popup may cover the screen with one).
+bool TapStartsTheRun(const eng::OverlayHit& hit) {
+  if (!hit.control) return true;
+  const auto* button = dynamic_cast<const eng::Button*>(hit.control);
+  if (!button || !hit.interactable) return false;
+  return std::any_of(button->onClickCalls.begin(), button->onClickCalls.end(),
+                     [](const eng::ButtonCall& c) { return c.method == "StartStage"; });
+}
+
+// Grid of points searched for a control to tap: columns and rows across the screen.
+constexpr int kTapColumns = 24;
+constexpr int kTapRows = 40;
+
+bool BoundTo(const eng::Button& button, std::string_view method) {
+  return std::any_of(
+      button.onClickCalls.begin(), button.onClickCalls.end(),
+      [&](const eng::ButtonCall& c) { return c.component == "GameManager" && c.method == method; });
+}
+
 // The hole takes only what stands on the road: a floating thing, or a block still
 // held up in its structure, is no target until it comes down.
 constexpr float kReachHeight = 1.0f;
@@ -36,6 +64,69 @@ bool Reachable(const Obstacle& o) {
   return !c || c->bounds().min().y < kReachHeight;
 }
 }  // namespace
+
+void AutoPlayer::PressFinger(bool toStart) {
+  const eng::Vec2 screen{static_cast<float>(eng::Screen::width()),
+                         static_cast<float>(eng::Screen::height())};
+  finger_ = kPressSpots[0] * screen;
+  for (const eng::Vec2& spot : kPressSpots) {
+    const eng::OverlayHit hit = eng::ControlAt(scene(), spot * screen);
+    if (toStart ? !TapStartsTheRun(hit) : hit.control != nullptr) continue;
+    finger_ = spot * screen;
+    break;
+  }
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, finger_));
+  fingerDown_ = true;
+}
+
+void AutoPlayer::MoveFinger(float dx) {
+  const float width = static_cast<float>(eng::Screen::width());
+  // A finger stays on the glass: near the edge it lifts and starts again.
+  if (finger_.x + dx < 0 || finger_.x + dx > width) {
+    LiftFinger();
+    PressFinger(false);
+  }
+  finger_.x += dx;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerMove, finger_));
+}
+
+void AutoPlayer::LiftFinger() {
+  if (!fingerDown_) return;
+  scene().System<eng::InputQueue>().Push(
+      eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, finger_));
+  fingerDown_ = false;
+}
+
+bool AutoPlayer::TapControl(const char* method) {
+  const auto buttons = scene().FindObjectsOfType<eng::Button>(true);
+  if (std::none_of(buttons.begin(), buttons.end(),
+                   [&](const eng::Button* b) { return BoundTo(*b, method); })) {
+    GameManager* gm = GameManager::Instance;
+    const std::string_view m = method;
+    if (m == "RePrepareStage") gm->RePrepareStage();
+    if (m == "NextPrepareStage") gm->NextPrepareStage();
+    return true;
+  }
+  // Where on the screen the control shows on top and takes a tap now.
+  const float w = static_cast<float>(eng::Screen::width());
+  const float h = static_cast<float>(eng::Screen::height());
+  for (int row = 0; row < kTapRows; ++row)
+    for (int col = 0; col < kTapColumns; ++col) {
+      const eng::Vec2 point{(static_cast<float>(col) + 0.5f) * w / kTapColumns,
+                            (static_cast<float>(row) + 0.5f) * h / kTapRows};
+      const eng::OverlayHit hit = eng::ControlAt(scene(), point);
+      const auto* button = dynamic_cast<const eng::Button*>(hit.control);
+      if (!button || !hit.interactable || !BoundTo(*button, method)) continue;
+      LiftFinger();
+      auto& input = scene().System<eng::InputQueue>();
+      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, point));
+      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, point));
+      return true;
+    }
+  return false;
+}
 
 void AutoPlayer::CollectObstacles() {
   obstacles_.clear();
@@ -120,31 +211,9 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
   return escape;
 }
 
-bool AutoPlayer::Press(const char* method) {
-  bool bound = false;
-  for (eng::Button* button : scene().FindObjectsOfType<eng::Button>(true)) {
-    for (const eng::ButtonCall& call : button->onClickCalls) {
-      if (call.component != "GameManager" || call.method != method) continue;
-      bound = true;
-      if (button->gameObject().activeInHierarchy() && button->interactable) {
-        button->Click();
-        return true;
-      }
-    }
-  }
-  if (bound) return false;
-  GameManager* gm = GameManager::Instance;
-  const std::string_view m = method;
-  if (m == "StartStage") gm->StartStage();
-  if (m == "RePrepareStage") gm->RePrepareStage();
-  if (m == "NextPrepareStage") gm->NextPrepareStage();
-  return true;
-}
-
 void AutoPlayer::Update() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
-  auto& touch = scene().System<eng::TouchInput>();
   if (gm->GetStageObject() != stage_.Get()) {
     stage_.Reset(gm->GetStageObject());
     CollectObstacles();
@@ -153,20 +222,32 @@ void AutoPlayer::Update() {
   if (state != seenState_) {
     seenState_ = state;
     stateSince_ = time().time;
-    pressed_ = false;
+    tapped_ = false;
   }
-  const double inState = time().time - stateSince_;
-  if (state != GameState::PLAY && touch.dragging()) touch.EndDrag();
   // One tap per screen: a stage change may take a fade before the state moves on.
-  if (state == GameState::READY && !pressed_ && inState >= startDelay)
-    pressed_ = Press("StartStage");
-  if (state == GameState::DEATH && !pressed_ && inState >= retryDelay)
-    pressed_ = Press("RePrepareStage");
-  if (state == GameState::END_SCENE && !pressed_ && nextStages > 0 && inState >= nextDelay) {
-    pressed_ = Press("NextPrepareStage");
-    if (pressed_) --nextStages;
+  const double onScreen = time().time - stateSince_;
+  if (state == GameState::DEATH && !tapped_ && onScreen >= retryDelay)
+    tapped_ = TapControl("RePrepareStage");
+  if (state == GameState::END_SCENE && !tapped_ && nextStages > 0 && onScreen >= nextDelay) {
+    tapped_ = TapControl("NextPrepareStage");
+    if (tapped_) --nextStages;
   }
-  if (state != GameState::PLAY) return;
+  if (state == GameState::READY) {
+    if (readySince_ < 0) readySince_ = time().time;
+    // A tap; if the stage is still waiting a moment later, another.
+    if (time().time - readySince_ >= startDelay) {
+      LiftFinger();
+      PressFinger(true);
+      LiftFinger();
+      readySince_ = time().time;
+    }
+    return;
+  }
+  readySince_ = -1;
+  if (state != GameState::PLAY) {
+    LiftFinger();
+    return;
+  }
   Hole* hole = gm->GetHoleObject();
   VeerManualTranslate* veer = hole ? hole->GetVeerTouch() : nullptr;
   if (!drag_) drag_.Reset(scene().FindObjectOfType<HoleDragInput>());
@@ -184,7 +265,10 @@ void AutoPlayer::Update() {
                          veer->DirectionA.x * veer->Multiplier;
   if (std::abs(perPixel) < 1e-6f) return;
   const float maxPx = kMaxDragPerFrame * static_cast<float>(width);
-  const float px = std::clamp(want / perPixel, -maxPx, maxPx);
-  if (!touch.dragging()) touch.BeginDrag();
-  touch.Drag(px);
+  // Whole steps of 1/256 pixel keep the finger's positions exact in a float, so the
+  // movement the window layer reads back between two positions is exactly px.
+  const float px =
+      std::round(std::clamp(want / perPixel, -maxPx, maxPx) * kPixelSteps) / kPixelSteps;
+  if (!fingerDown_) PressFinger(false);
+  MoveFinger(px);
 }

@@ -8,11 +8,12 @@
 
 class Obstacle;
 
-// The game's own QA player: it taps to start the run and steers with the same
-// finger drags a player makes, toward the nearest obstacle ahead that fits the
-// hole and away from bombs; after a lost run it taps retry, and after a clear,
-// while it has stages left to play, the end screen's next control. It has no
-// randomness, so a run repeats exactly.
+// The game's own QA player: it taps to start the run and steers by dragging a
+// finger on the road, toward the nearest obstacle ahead that fits the hole and
+// away from bombs; after a lost run it taps retry, and after a clear, while it
+// has stages left to play, the end screen's next control. Its finger goes through
+// the same input queue as the window's pointer, so a recording of its run replays
+// without it. It has no randomness, so a run repeats exactly.
 class AutoPlayer : public eng::Component {
  public:
   void Update() override;
@@ -35,15 +36,23 @@ class AutoPlayer : public eng::Component {
   Lane CurrentLane(float holeSize) const;
   float ChooseTargetX(float holeX, float holeZ, float holeSize, int holeLevel, float lookAhead);
   void CollectObstacles();
-  // Taps the scene's control bound to the game manager's `method`, once it is on
-  // screen and can be tapped; a scene with no such control gets the action
-  // itself. False while the control is not there to tap yet.
-  bool Press(const char* method);
+  // The finger goes down where no overlay control would take the press, or, to
+  // start the run, where a tap starts it.
+  void PressFinger(bool toStart);
+  void MoveFinger(float dx);
+  void LiftFinger();
+  // Taps the overlay's control bound to the game manager's `method` where it shows
+  // on top; a scene with no such control gets the action itself. False while the
+  // control is not there to tap yet.
+  bool TapControl(const char* method);
 
   eng::Ref<eng::GameObject> stage_;
   eng::Ref<HoleDragInput> drag_;
   std::vector<eng::Ref<Obstacle>> obstacles_;
+  double readySince_ = -1;
+  bool fingerDown_ = false;
+  eng::Vec2 finger_{0, 0};
   GameState seenState_ = GameState::NONE;
   double stateSince_ = 0;
-  bool pressed_ = false;
+  bool tapped_ = false;
 };

@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/GameWindow.h"
+#include "app/wiring/InputRecorder.h"
+#include "app/wiring/InputReplay.h"
+#include "app/wiring/InputRouter.h"
 #include "app/wiring/Product.h"
 #include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
@@ -23,6 +28,7 @@
 #include "engine/platform/AudioDesktop.h"
 #include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "publisher/Tidemark.h"
@@ -54,6 +60,23 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
       ->needs(autoplay);
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
+  std::string windowSize;
+  app.add_option("--window", windowSize, "Window size in points, WIDTHxHEIGHT (default 540x960)")
+      ->check([](const std::string& v) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 ||
+            h < 1 || w > 16384 || h > 16384)
+          return std::string("expected WIDTHxHEIGHT, e.g. 540x960");
+        return std::string();
+      });
+  app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  std::string vsync = "on";
+  app.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
+      ->check(CLI::IsMember({"on", "off"}));
+  app.add_option("--record", o.recordFile, "Write every input event to this file");
+  app.add_option("--replay", o.replayFile, "Play the run from a file written by --record")
+      ->check(CLI::ExistingFile);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -65,6 +88,9 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     return std::nullopt;
   }
   o.reportJson = report == "json";
+  o.vsync = vsync == "on";
+  if (!windowSize.empty())
+    std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
   // A window opens on the publisher's splash; a headless run has nothing to show
   // and starts on the game scene, so its frame counts are the game's own.
   o.firstScene = o.headless ? "Game" : "Startup";
@@ -120,9 +146,10 @@ bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
 
 GameSession::GameSession(AppOptions options)
     : options_(std::move(options)), scene_(std::make_unique<eng::Scene>()) {
-  // Without a limit a headless run stops after two minutes of game time, or a
-  // generous stage's worth per stage to clear.
-  if (!options_.frames && !options_.seconds)
+  // Without a limit a headless run stops after two minutes of game time (a
+  // generous stage's worth per stage to clear), or where the recording it replays
+  // ended; a window plays until it is closed.
+  if (options_.headless && !options_.frames && !options_.seconds && !options_.replayFile)
     options_.seconds = options_.stages ? kSecondsPerStage * *options_.stages : 120.0;
 }
 
@@ -131,12 +158,23 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Start() {
+  if (options_.replayFile) {
+    replay_ = std::make_unique<InputReplay>();
+    if (!replay_->Load(*options_.replayFile, error_)) return false;
+    if (!options_.frames && replay_->endFrame()) options_.frames = *replay_->endFrame();
+    if (options_.headless && !options_.frames && !options_.seconds) options_.seconds = 120.0;
+  }
+  if (options_.recordFile) {
+    recorder_ = std::make_unique<InputRecorder>();
+    if (!recorder_->Open(*options_.recordFile, eng::Screen::width(), eng::Screen::height(), error_))
+      return false;
+  }
   scene_->random().Seed(options_.seed);
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
-                           !options_.headless});
+                           [scene] { return scene->time().unscaledTime; },
+                           product::kPackageIdentifier, !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -148,23 +186,31 @@ bool GameSession::Start() {
     return false;
   }
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
-  eng::GameObject* recorder = scene_->CreateObject("Run Recorder");
-  recorder->SetDontDestroyOnLoad(true);
-  recorder->AddComponent<RunRecorder>();
+  eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
+  runRecorder->SetDontDestroyOnLoad(true);
+  runRecorder->AddComponent<RunRecorder>();
+  input_ = std::make_unique<InputRouter>(*scene_);
+  input_->Record(recorder_.get());
+  input_->Replay(replay_.get());
   if (options_.autoplay) {
-    auto* player = scene_->CreateObject("Built-in Player")->AddComponent<AutoPlayer>();
-    if (options_.stages) player->nextStages = *options_.stages - 1;
+    eng::GameObject* player = scene_->CreateObject("Built-in Player");
+    // A window starts on the splash; the player waits there for the game scene.
+    player->SetDontDestroyOnLoad(true);
+    auto* autoPlayer = player->AddComponent<AutoPlayer>();
+    if (options_.stages) autoPlayer->nextStages = *options_.stages - 1;
   }
   runStart_ = std::chrono::steady_clock::now();
   return true;
 }
 
 bool GameSession::Step() {
-  if (RunFinished(options_, *scene_, stats_.frames)) return false;
+  if (RunFinished(options_, *scene_, stats_.frames) || input_->quitRequested()) return false;
   if (options_.stages) {
     const RunRecorder* rec = scene_->FindObjectOfType<RunRecorder>(true);
     if (rec && rec->CompletedClears() >= *options_.stages) return false;
   }
+  input_->BeforeFrame(stats_.frames);
+  if (input_->quitRequested()) return false;
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);
@@ -187,6 +233,7 @@ bool GameSession::Step() {
 }
 
 void GameSession::Shutdown() {
+  if (recorder_) recorder_->Finish(stats_.frames);
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
   Larkspur::Tidemark::Shutdown();
   eng::Prefs::Default().Save();
@@ -208,7 +255,6 @@ int RunGame(const AppOptions& o) {
   if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
-  if (!o.headless) std::cerr << "hole: this build has no renderer yet; running headless.\n";
   // The sound device opens with the window; a headless run stays silent.
   if (!o.headless) {
     std::string warning;
@@ -219,11 +265,20 @@ int RunGame(const AppOptions& o) {
   }
 
   GameSession session(o);
+  std::unique_ptr<GameWindow> window;
+  if (!o.headless) {
+    std::string error;
+    window = GameWindow::Open(o, error);
+    if (!window) {
+      std::cerr << "hole: " << error << "\n";
+      return 1;
+    }
+  }
   if (!session.Start()) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  while (session.Step()) {
+  while (window ? window->Frame(session) : session.Step()) {
   }
   if (!session.error().empty()) {
     std::cerr << "hole: " << session.error() << "\n";

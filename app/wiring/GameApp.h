@@ -14,6 +14,9 @@
 namespace eng {
 class Scene;
 }
+class InputRecorder;
+class InputReplay;
+class InputRouter;
 
 // What the `hole` command line asks for.
 struct AppOptions {
@@ -31,6 +34,14 @@ struct AppOptions {
   // With autoplay: stages to clear in one run, moving on through the next control.
   std::optional<int> stages;
   bool realtime = false;
+  // The window (ignored with --headless).
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool fullscreen = false;
+  bool vsync = true;
+  // Every input event is written to recordFile; replayFile's events play the run.
+  std::optional<std::filesystem::path> recordFile;
+  std::optional<std::filesystem::path> replayFile;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
 };
@@ -73,11 +84,15 @@ class GameSession {
   const std::string& error() const { return error_; }
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
+  InputRouter& input() { return *input_; }
   eng::Json Report() { return BuildReport(*scene_, stats_, options_.stages.has_value()); }
 
  private:
   AppOptions options_;
   std::unique_ptr<eng::Scene> scene_;
+  std::unique_ptr<InputRouter> input_;
+  std::unique_ptr<InputRecorder> recorder_;
+  std::unique_ptr<InputReplay> replay_;
   RunStats stats_;
   eng::Subscription levelUps_;
   std::string error_;

@@ -13,6 +13,9 @@ void Image::Visit(FieldVisitor& v) {
   Graphic::Visit(v);
   v.Field("sprite", sprite);
   v.Field("fillAmount", fillAmount_);
+  v.Field("fillMethod", fillMethod);
+  v.Field("fillOrigin", fillOrigin);
+  v.Field("fillClockwise", fillClockwise);
   SetFillAmount(fillAmount_);
 }
 

@@ -87,7 +87,7 @@ def call(target, component, method, argument=None):
 
 def dim(name="Dim"):
     # Darkens the scene behind a popup and takes the taps meant for what lies under it.
-    return node(name, (0, 0), (W, H), [image(color=[0, 0, 0, 0.45])])
+    return node(name, (CX, CY), (W, H), [image(color=[0, 0, 0, 0.45])])
 
 
 def level_display():
@@ -125,7 +125,7 @@ def ready_popup():
         node("Start Button", (CX, CY), (W, H), [image(color=[1, 1, 1, 0]),
                                                 button(call("Game Manager", "GameManager",
                                                             "StartStage"))]),
-        node("Caption", (CX, 560), (900, 150), [image("UI/Ready/Swipe To Play")]),
+        node("Caption", (CX, 560), (900, 150), [image("UI/Title/Swipe To Play")]),
         node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")]),
         # The hand swings between 160 px left and 260 px right of here, so the
         # guide is centred on the track.
@@ -142,7 +142,7 @@ def death_popup():
     return node("Death", (0, 0), active=False, children=[
         dim(),
         node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], children=[
-            node("Title", (0, 390), (860, 200), [image("UI/Title/Failed")]),
+            node("Title", (0, 410), (860, 200), [image("UI/Title/Failed")]),
             node("Picture", (0, 90), (320, 260), [image("UI/End/Death")]),
             node("Message", (0, -150), (860, 110), [text("You reached 0m", 64, INK, 0)]),
         ]),
@@ -179,23 +179,23 @@ def gem_popup():
 
 
 def settings_toggle(name, icon, y, label):
-    return node(name, (CX + 200, y), (200, 96), [
+    return node(name, (CX + 280, y), (200, 96), [
         image("UI/Settings/Toggle Off"),
         {"type": "Toggle", "graphic": f"Canvas/Settings/{name}/On"},
         {"type": "Animation", "clips": ["Setting Toggle On", "Setting Toggle Off"]},
     ], children=[
         node("On", (0, 0), (200, 96), [image("UI/Settings/Toggle On", raycast=False)]),
-        node("Icon", (-400, 0), (100, 100), [image(f"UI/Settings/{icon}", raycast=False)]),
-        node("Label", (-210, 0), (260, 100), [text(label, 54, INK, 0, 0)]),
+        node("Icon", (-500, 0), (100, 100), [image(f"UI/Settings/{icon}", raycast=False)]),
+        node("Label", (-300, 0), (260, 100), [text(label, 48, INK, 0, 0)]),
     ])
 
 
 def settings_panel():
     close = button(call("Canvas/Settings", "GameObject", "SetActive", "false"))
     return node("Settings", (0, 0), active=False, children=[
-        node("Dim", (0, 0), (W, H), [image(color=[0, 0, 0, 0.45])]),
+        dim(),
         node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")]),
-        node("Title", (CX, CY + 390), (700, 160), [image("UI/Title/Settings")]),
+        node("Title", (CX, CY + 400), (700, 160), [image("UI/Title/Settings")]),
         settings_toggle("Sound Toggle", "Sound", CY + 110, "SOUND"),
         settings_toggle("Haptic Toggle", "Haptics", CY - 110, "VIBRATION"),
         node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close]),

@@ -321,18 +321,19 @@ def settings(out):
         c.ellipse((knob_x - 38, 10, knob_x + 38, 86), WHITE, OUTLINE, 5)
         c.save(os.path.join(out, "Settings", name))
     c = Canvas(100, 100)
-    c.polygon([(14, 38), (36, 38), (60, 16), (60, 84), (36, 62), (14, 62)], WHITE, OUTLINE, 5)
+    icon = (90, 70, 150, 255)
+    c.polygon([(14, 38), (36, 38), (60, 16), (60, 84), (36, 62), (14, 62)], icon, OUTLINE, 5)
     for r in (16, 30):
-        c.layer(lambda d, r=r: d.arc(c.s(60 - r, 50 - r, 60 + r, 50 + r), -50, 50, fill=WHITE,
+        c.layer(lambda d, r=r: d.arc(c.s(60 - r, 50 - r, 60 + r, 50 + r), -50, 50, fill=icon,
                                      width=7 * SS))
     c.save(os.path.join(out, "Settings", "Sound.png"))
     c = Canvas(100, 100)
-    c.rrect((32, 10, 68, 90), 10, WHITE, OUTLINE, 5)
-    c.rrect((40, 20, 60, 74), 3, (90, 90, 120, 255))
+    c.rrect((32, 10, 68, 90), 10, icon, OUTLINE, 5)
+    c.rrect((40, 20, 60, 74), 3, WHITE)
     for sx in (-1, 1):
         for off in (0, 12):
             x = 50 + sx * (26 + off)
-            c.line((x, 34, x, 66), fill=WHITE, width=6)
+            c.line((x, 34, x, 66), fill=icon, width=6)
     c.save(os.path.join(out, "Settings", "Haptics.png"))
 
 

@@ -1,0 +1,82 @@
+#include "app/wiring/GameWindow.h"
+
+#include <spdlog/spdlog.h>
+
+#include <ctime>
+#include <thread>
+
+#include "app/wiring/InputRouter.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputQueue.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/prefs/Prefs.h"
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::string& error) {
+  std::unique_ptr<GameWindow> w(new GameWindow(options));
+  eng::WindowSettings settings;
+  settings.width = options.windowWidth;
+  settings.height = options.windowHeight;
+  settings.fullscreen = options.fullscreen;
+  settings.vsync = options.vsync;
+  if (!w->window_.Open(settings, error)) return nullptr;
+  if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
+  w->nextFrame_ = std::chrono::steady_clock::now();
+  return w;
+}
+
+bool GameWindow::Frame(GameSession& session) {
+  input_.clear();
+  const eng::SdlWindow::Events events = window_.Poll(input_);
+  auto& queue = session.scene().System<eng::InputQueue>();
+  for (const eng::InputEvent& e : input_) queue.Push(e);
+  // Whatever happens to the window next, the player's progress is already on disk.
+  if (events.focusLost) eng::Prefs::Default().Save();
+  if (events.closed) return false;
+  if (!session.Step()) return false;
+  Draw(session);
+  if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
+  window_.Swap();
+
+  const double fps = std::min(options_.fps, kMaxFps);
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / fps));
+  nextFrame_ += interval;
+  const auto now = std::chrono::steady_clock::now();
+  // A frame that ran long is not made up for by rushing the next ones.
+  if (now > nextFrame_ + interval) nextFrame_ = now;
+  std::this_thread::sleep_until(nextFrame_);
+  return true;
+}
+
+void GameWindow::Draw(GameSession& session) {
+  const int w = window_.drawableWidth(), h = window_.drawableHeight();
+  renderer_.Render(session.scene(), w, h);
+  overlay_.Draw(session.scene(), w, h);
+}
+
+bool GameWindow::SaveScreenshot(const fs::path& file) {
+  const int w = window_.drawableWidth(), h = window_.drawableHeight();
+  std::string error;
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (!eng::gl::WritePng(file, w, h, renderer_.ReadPixels(w, h), error)) {
+    spdlog::error("screenshot: {}", error);
+    return false;
+  }
+  spdlog::info("screenshot: {} ({}x{})", file.string(), w, h);
+  return true;
+}
+
+fs::path GameWindow::NextScreenshotFile() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  fs::path base = eng::AppPaths::DataDir() / "screenshots" / (std::string("hole-") + stamp);
+  fs::path file = base.string() + ".png";
+  for (int i = 2; fs::exists(file); ++i) file = base.string() + "-" + std::to_string(i) + ".png";
+  return file;
+}

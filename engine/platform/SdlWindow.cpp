@@ -1,0 +1,208 @@
+#include "engine/platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/ui/Screen.h"
+
+namespace eng {
+
+namespace {
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_a:
+      return Key::A;
+    case SDLK_d:
+      return Key::D;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_r:
+      return Key::R;
+    case SDLK_n:
+      return Key::N;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_F12:
+      return Key::F12;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string SdlError() {
+  const char* e = SDL_GetError();
+  return e && *e ? e : "unknown error";
+}
+
+}  // namespace
+
+SdlWindow::~SdlWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = "cannot open a window (no display? run with --headless): " + SdlError();
+    return false;
+  }
+  sdlStarted_ = true;
+  // Touch screens send finger events; the copies SDL makes of them as mouse
+  // events would press twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             s.width, s.height, flags);
+  if (!window_) {
+    error = "cannot open a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+            " window: " + SdlError();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    error = "cannot create an OpenGL 3.3 core context (the game needs OpenGL 3.3 or newer): " +
+            SdlError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  // A driver that cannot turn vsync off keeps it; the frame cap holds either way.
+  SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+  UpdateSize();
+  return true;
+}
+
+Vec2 SdlWindow::OverlaySize(int drawableWidth, int drawableHeight) {
+  const float w = static_cast<float>(std::max(1, drawableWidth));
+  const float h = static_cast<float>(std::max(1, drawableHeight));
+  const float scale = std::min(w / Screen::kDefaultWidth, h / Screen::kDefaultHeight);
+  return {std::round(w / scale), std::round(h / scale)};
+}
+
+void SdlWindow::UpdateSize() {
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  windowWidth_ = std::max(1, windowWidth_);
+  windowHeight_ = std::max(1, windowHeight_);
+  const Vec2 overlay = OverlaySize(drawableWidth_, drawableHeight_);
+  Screen::SetSize(static_cast<int>(overlay.x), static_cast<int>(overlay.y));
+}
+
+Vec2 SdlWindow::ToOverlay(float windowX, float windowY) const {
+  return {
+      windowX / static_cast<float>(windowWidth_) * static_cast<float>(Screen::width()),
+      (1.0f - windowY / static_cast<float>(windowHeight_)) * static_cast<float>(Screen::height())};
+}
+
+SdlWindow::Events SdlWindow::Poll(std::vector<InputEvent>& input) {
+  Events events;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate(&e, events, input);
+  return events;
+}
+
+void SdlWindow::Translate(const void* sdlEvent, Events& events, std::vector<InputEvent>& input) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  using Type = InputEvent::Type;
+  switch (e.type) {
+    case SDL_QUIT:
+      events.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        UpdateSize();
+        events.resized = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // Keys and buttons let go while the window is away never arrive.
+        ReleaseAll(input);
+        events.focusLost = true;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+      mouseDown_ = true;
+      lastPointer_ = ToOverlay(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      input.push_back(InputEvent::Pointer(Type::PointerDown, lastPointer_));
+      break;
+    case SDL_MOUSEMOTION:
+      if (!mouseDown_) break;
+      lastPointer_ = ToOverlay(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      input.push_back(InputEvent::Pointer(Type::PointerMove, lastPointer_));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      lastPointer_ = ToOverlay(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      input.push_back(InputEvent::Pointer(Type::PointerUp, lastPointer_));
+      break;
+    case SDL_FINGERDOWN:
+      // The first finger steers; others are ignored until it lifts.
+      if (fingerDown_ || mouseDown_) break;
+      fingerDown_ = true;
+      finger_ = e.tfinger.fingerId;
+      lastPointer_ = ToOverlay(e.tfinger.x * static_cast<float>(windowWidth_),
+                               e.tfinger.y * static_cast<float>(windowHeight_));
+      input.push_back(InputEvent::Pointer(Type::PointerDown, lastPointer_));
+      break;
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+      lastPointer_ = ToOverlay(e.tfinger.x * static_cast<float>(windowWidth_),
+                               e.tfinger.y * static_cast<float>(windowHeight_));
+      if (e.type == SDL_FINGERUP) fingerDown_ = false;
+      input.push_back(InputEvent::Pointer(
+          e.type == SDL_FINGERUP ? Type::PointerUp : Type::PointerMove, lastPointer_));
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      const auto key = KeyOf(e.key.keysym.sym);
+      if (!key) break;
+      const bool down = e.type == SDL_KEYDOWN;
+      auto held = std::find(heldKeys_.begin(), heldKeys_.end(), *key);
+      if (down && held == heldKeys_.end()) heldKeys_.push_back(*key);
+      if (!down) {
+        if (held == heldKeys_.end()) break;
+        heldKeys_.erase(held);
+      }
+      input.push_back(InputEvent::KeyPress(*key, down));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlWindow::ReleaseAll(std::vector<InputEvent>& input) {
+  if (mouseDown_ || fingerDown_)
+    input.push_back(InputEvent::Pointer(InputEvent::Type::PointerUp, lastPointer_));
+  mouseDown_ = fingerDown_ = false;
+  for (Key k : heldKeys_) input.push_back(InputEvent::KeyPress(k, false));
+  heldKeys_.clear();
+}
+
+void SdlWindow::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace eng
