@@ -78,6 +78,8 @@ TEST_F(ShippedStagesTest, EveryStagePrefabAndEffectLoadsAndSavesBackUnchanged) {
     auto tmpl = eng::Template::Parse(text, file.string());
     eng::GameObject* root = eng::Instantiate(scene, *tmpl, &holder->transform());
     EXPECT_EQ(eng::TemplateText(eng::SaveTemplate(*root)), text) << path;
+    // Done with it: a workbench holding every stage at once only slows the rest down.
+    scene.DestroyImmediate(root);
   }
 }
 
