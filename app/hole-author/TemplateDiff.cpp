@@ -34,8 +34,10 @@ std::string Shown(const eng::Json& j) {
   return s.size() > kShownValueLength ? s.substr(0, kShownValueLength - 3) + "..." : s;
 }
 
+// The member `key` of an object, or null for a missing member or a non-object.
 const eng::Json& Member(const eng::Json& j, const char* key) {
   static const eng::Json kNull;
+  if (!j.is_object()) return kNull;
   auto it = j.find(key);
   return it == j.end() ? kNull : *it;
 }
@@ -91,8 +93,8 @@ void TemplateDiff::Object(const eng::Json& a, const eng::Json& b, const std::str
   const eng::Json& ta = Member(a, "transform");
   const eng::Json& tb = Member(b, "transform");
   for (const char* key : {"position", "rotation", "scale"}) {
-    const eng::Json& va = ta.is_object() ? Member(ta, key) : Member(eng::Json(), key);
-    const eng::Json& vb = tb.is_object() ? Member(tb, key) : Member(eng::Json(), key);
+    const eng::Json& va = Member(ta, key);
+    const eng::Json& vb = Member(tb, key);
     if (va != vb) Add(path, std::string("transform.") + key, va, vb);
   }
   Components(a, b, path);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ struct AppOptions {
   std::optional<std::filesystem::path> replayFile;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
+  // Headless: draw every frame offscreen (a screenshot asks for it too).
+  bool render = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<double> screenshotAt;  // game seconds; unset: the last frame
 };
 
 // Parses argv. On a bad command line prints the usage to stderr and returns the
@@ -57,6 +62,11 @@ struct RunStats {
   long frames = 0;
   FrameTimeSummary frameMs;            // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
+  // Only when frames are drawn: each frame's draw calls and triangles, and the wall
+  // time of the whole drawn frame (game work, drawing and waiting for the GPU).
+  std::map<int, long> drawCalls;  // frames by their draw-call count
+  FrameTimeSummary triangles;
+  FrameTimeSummary renderFrameMs;
 };
 
 // The end-of-run report.
@@ -82,6 +92,8 @@ class GameSession {
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
   InputRouter& input() { return *input_; }
+  // Adds a drawn frame's figures to the report.
+  void RecordRender(int drawCalls, long long triangles, double frameMs);
   eng::Json Report() { return BuildReport(*scene_, stats_); }
 
  private:

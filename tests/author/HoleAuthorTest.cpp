@@ -332,6 +332,28 @@ TEST_F(HoleAuthorTest, LintReportsEveryProblemOfAStageInOneRun) {
   EXPECT_GE(report["problems"].get<int>(), 8);
 }
 
+// The overlay's gauges live in the game scene: each level needs its cells.
+TEST_F(HoleAuthorTest, LintCountsTheGaugeCellsOfTheGameScene) {
+  const fs::path game = assets / "Scenes/Game.json";
+  Edit(game, [](Json& scene) {
+    std::function<void(Json&)> cut = [&](Json& object) {
+      if (auto cs = object.find("components"); cs != object.end())
+        for (Json& c : *cs)
+          if (auto cells = c.find("levelGauge3Image"); cells != c.end())
+            cells->erase(cells->begin() + 5, cells->end());
+      if (auto ch = object.find("children"); ch != object.end())
+        for (Json& child : *ch) cut(child);
+    };
+    for (Json& root : scene["objects"]) cut(root);
+  });
+  const RunResult r = Author("lint Scenes/Game.json");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("field \"levelGauge3Image\": 5 gauge cell(s), the gauge needs at least 9"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("levelGauge2Image"), std::string::npos) << r.out;
+}
+
 // Every shipped stage and the game scene are what the game can play.
 TEST_F(HoleAuthorTest, LintPassesEveryShippedStageAndTheGameScene) {
   const RunResult r = Author("lint --json");
