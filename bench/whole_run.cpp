@@ -23,8 +23,8 @@ constexpr int kStages = 50;
 // The stage whose end the memory figures are measured from: by then every kind of
 // obstacle, effect and material has been loaded once.
 constexpr int kWarmStage = 5;
-// Game seconds the ending may take before the next stage is asked for.
-constexpr double kEndingSeconds = 6;
+// Game seconds the reward stays up before the next stage is asked for.
+constexpr double kRewardSeconds = 2;
 
 std::filesystem::path ScratchData() {
   auto dir = std::filesystem::temp_directory_path() /
@@ -61,7 +61,7 @@ void BM_FiftyStagesInOneRun(benchmark::State& state) {
     }
     const auto start = std::chrono::steady_clock::now();
     int cleared = 0, died = 0;
-    double afterWarm = 0, endedAt = -1;
+    double afterWarm = 0, endedAt = -1, sceneAt = -1;
     int stage = 0;
     while (cleared < kStages && session.Step()) {
       GameManager* gm = GameManager::Instance;
@@ -69,6 +69,7 @@ void BM_FiftyStagesInOneRun(benchmark::State& state) {
       if (gm->GetCurrentStage() != stage) {
         stage = gm->GetCurrentStage();
         endedAt = -1;
+        sceneAt = -1;
       }
       const GameState s = gm->State();
       if (s != GameState::END && s != GameState::END_SCENE && s != GameState::DEATH) continue;
@@ -77,9 +78,10 @@ void BM_FiftyStagesInOneRun(benchmark::State& state) {
         if (s == GameState::DEATH) ++died;
         if (++cleared == kWarmStage) afterWarm = StatusMegabytes("VmRSS");
       }
+      if ((s == GameState::END_SCENE || s == GameState::DEATH) && sceneAt < 0) sceneAt = now;
       // The built-in player moves on by itself where the game offers it; a stage
-      // still waiting after its ending is moved on here.
-      if (now - endedAt > kEndingSeconds && cleared < kStages) {
+      // still waiting once its reward is shown is moved on here.
+      if (sceneAt >= 0 && now - sceneAt > kRewardSeconds && cleared < kStages) {
         if (s == GameState::DEATH)
           gm->RePrepareStage();
         else
