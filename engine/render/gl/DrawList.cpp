@@ -32,7 +32,6 @@ constexpr int kProgramShift = 50;
 constexpr int kTextureShift = 40;
 constexpr int kMeshShift = 24;
 constexpr uint64_t kDepthMask = (1ull << kMeshShift) - 1;
-constexpr int kMaxMeshes = 1 << 16;
 constexpr int kMaxTextures = (1 << 10) - 1;
 // Half the screen's height is 1: below this a round shape uses its low-detail twin.
 constexpr float kLowDetailScreenRadius = 0.12f;
