@@ -48,6 +48,8 @@ bool TapStartsTheRun(const eng::OverlayHit& hit) {
 // Grid of points searched for a control to tap: columns and rows across the screen.
 constexpr int kTapColumns = 24;
 constexpr int kTapRows = 40;
+// Longer than a stage change's fade, so a tap that worked is never made twice.
+constexpr double kRetapSeconds = 3.0;
 
 bool BoundTo(const eng::Button& button, std::string_view method) {
   return std::any_of(
@@ -109,23 +111,31 @@ bool AutoPlayer::TapControl(const char* method) {
     if (m == "NextPrepareStage") gm->NextPrepareStage();
     return true;
   }
-  // Where on the screen the control shows on top and takes a tap now.
+  // Where on the screen the control shows on top and takes a tap now. The finger goes
+  // to the middle of what it found: a pulsing button's edge may have moved by the time
+  // the tap is read.
   const float w = static_cast<float>(eng::Screen::width());
   const float h = static_cast<float>(eng::Screen::height());
+  std::vector<eng::Vec2> hits;
   for (int row = 0; row < kTapRows; ++row)
     for (int col = 0; col < kTapColumns; ++col) {
       const eng::Vec2 point{(static_cast<float>(col) + 0.5f) * w / kTapColumns,
                             (static_cast<float>(row) + 0.5f) * h / kTapRows};
       const eng::OverlayHit hit = eng::ControlAt(scene(), point);
       const auto* button = dynamic_cast<const eng::Button*>(hit.control);
-      if (!button || !hit.interactable || !BoundTo(*button, method)) continue;
-      LiftFinger();
-      auto& input = scene().System<eng::InputQueue>();
-      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, point));
-      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, point));
-      return true;
+      if (button && hit.interactable && BoundTo(*button, method)) hits.push_back(point);
     }
-  return false;
+  if (hits.empty()) return false;
+  eng::Vec2 centre{0, 0};
+  for (const eng::Vec2& p : hits) centre += p / static_cast<float>(hits.size());
+  const eng::Vec2 point = *std::min_element(hits.begin(), hits.end(), [&](auto a, auto b) {
+    return glm::distance(a, centre) < glm::distance(b, centre);
+  });
+  LiftFinger();
+  auto& input = scene().System<eng::InputQueue>();
+  input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, point));
+  input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, point));
+  return true;
 }
 
 void AutoPlayer::CollectObstacles() {
@@ -222,15 +232,18 @@ void AutoPlayer::Update() {
   if (state != seenState_) {
     seenState_ = state;
     stateSince_ = time().time;
-    tapped_ = false;
+    tappedAt_ = -1;
   }
   // One tap per screen: a stage change may take a fade before the state moves on.
   const double onScreen = time().time - stateSince_;
-  if (state == GameState::DEATH && !tapped_ && onScreen >= retryDelay)
-    tapped_ = TapControl("RePrepareStage");
-  if (state == GameState::END_SCENE && !tapped_ && nextStages > 0 && onScreen >= nextDelay) {
-    tapped_ = TapControl("NextPrepareStage");
-    if (tapped_) --nextStages;
+  // A tap that did not take (the screen still up well after it) is made again.
+  const bool mayTap = tappedAt_ < 0 || time().time - tappedAt_ >= kRetapSeconds;
+  if (state == GameState::DEATH && mayTap && onScreen >= retryDelay && TapControl("RePrepareStage"))
+    tappedAt_ = time().time;
+  if (state == GameState::END_SCENE && mayTap && onScreen >= nextDelay &&
+      (nextStages > 0 || tappedAt_ >= 0) && TapControl("NextPrepareStage")) {
+    if (tappedAt_ < 0) --nextStages;
+    tappedAt_ = time().time;
   }
   if (state == GameState::READY) {
     if (readySince_ < 0) readySince_ = time().time;

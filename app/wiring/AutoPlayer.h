@@ -54,5 +54,6 @@ class AutoPlayer : public eng::Component {
   eng::Vec2 finger_{0, 0};
   GameState seenState_ = GameState::NONE;
   double stateSince_ = 0;
-  bool tapped_ = false;
+  // Game time of this screen's tap; negative before it.
+  double tappedAt_ = -1;
 };

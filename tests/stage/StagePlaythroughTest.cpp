@@ -131,6 +131,19 @@ TEST_F(PlaythroughTest, StagesFollowOneAnotherThroughTheNextControl) {
 
 // A hole kept from growing is stopped at the first gate; the player taps retry
 // and the stage is played again from its start, this time to the clear.
+// Stage 40's end screen used to swallow the built-in player's tap: it pressed the
+// pulsing next button at its very edge, which had shrunk away by the time the tap
+// was read, and the run sat on the end screen for good.
+TEST_F(PlaythroughTest, TheNextControlTakesTheTapWhateverItsPulse) {
+  auto session = Session(40, 2);
+  Play(*session);
+  const eng::Json stages = Recorder(*session).AllJson();
+  ASSERT_EQ(stages.size(), 2u) << stages.dump();
+  EXPECT_EQ(stages[0]["result"], "clear");
+  EXPECT_EQ(stages[1]["stage"], 41);
+  EXPECT_EQ(stages[1]["result"], "clear");
+}
+
 TEST_F(PlaythroughTest, ALostRunIsPlayedAgainThroughTheRetryControl) {
   auto session = Session(1, 1);
   int retryTaps = 0;
