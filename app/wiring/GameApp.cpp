@@ -71,6 +71,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   app.add_option("--record", o.recordFile, "Write every input event to this file");
   app.add_option("--replay", o.replayFile, "Play the run from a file written by --record")
       ->check(CLI::ExistingFile);
+  app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame to this file");
+  app.add_option("--screenshot-at", o.screenshotAt,
+                 "Game time of the --screenshot frame (default: the run's last frame)")
+      ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -229,14 +233,6 @@ int RunGame(const AppOptions& o) {
   if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
-  // The sound device opens with the window; a headless run stays silent.
-  if (!o.headless) {
-    std::string warning;
-    if (auto audio = eng::AudioDesktop::Open(warning))
-      eng::Audio::Install(std::move(audio));
-    else
-      spdlog::warn("audio: {}; the game stays silent", warning);
-  }
 
   GameSession session(o);
   std::unique_ptr<GameWindow> window;
@@ -248,11 +244,24 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
+  // The sound device opens with the window; a headless run stays silent.
+  if (!o.headless) {
+    std::string warning;
+    if (auto audio = eng::AudioDesktop::Open(warning))
+      eng::Audio::Install(std::move(audio));
+    else
+      spdlog::warn("audio: {}; the game stays silent", warning);
+  }
   if (!session.Start()) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
   while (window ? window->Frame(session) : session.Step()) {
+  }
+  if (window && !window->error().empty()) {
+    std::cerr << "hole: " << window->error() << "\n";
+    session.Shutdown();
+    return 1;
   }
   if (!session.error().empty()) {
     std::cerr << "hole: " << session.error() << "\n";

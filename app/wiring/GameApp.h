@@ -40,6 +40,10 @@ struct AppOptions {
   // Every input event is written to recordFile; replayFile's events play the run.
   std::optional<std::filesystem::path> recordFile;
   std::optional<std::filesystem::path> replayFile;
+  // One picture of the frame at screenshotAt seconds of game time (without it, of
+  // the run's last frame).
+  std::optional<std::filesystem::path> screenshotFile;
+  std::optional<double> screenshotAt;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
 };

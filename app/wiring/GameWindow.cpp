@@ -34,8 +34,18 @@ bool GameWindow::Frame(GameSession& session) {
   // Whatever happens to the window next, the player's progress is already on disk.
   if (events.focusLost) eng::Prefs::Default().Save();
   if (events.closed) return false;
-  if (!session.Step()) return false;
+  if (!session.Step()) {
+    // The run's last frame, drawn again for the picture asked for at the end.
+    if (options_.screenshotFile && !screenshotTaken_) {
+      Draw(session);
+      TakeAskedScreenshot();
+    }
+    return false;
+  }
   Draw(session);
+  if (options_.screenshotFile && options_.screenshotAt && !screenshotTaken_ &&
+      session.scene().time().time >= *options_.screenshotAt - 1e-9 && !TakeAskedScreenshot())
+    return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
   window_.Swap();
 
@@ -54,6 +64,13 @@ void GameWindow::Draw(GameSession& session) {
   const int w = window_.drawableWidth(), h = window_.drawableHeight();
   renderer_.Render(session.scene(), w, h);
   overlay_.Draw(session.scene(), w, h);
+}
+
+bool GameWindow::TakeAskedScreenshot() {
+  screenshotTaken_ = true;
+  if (SaveScreenshot(*options_.screenshotFile)) return true;
+  error_ = "cannot save the screenshot " + options_.screenshotFile->string();
+  return false;
 }
 
 bool GameWindow::SaveScreenshot(const fs::path& file) {

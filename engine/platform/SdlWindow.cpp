@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/ui/Screen.h"
@@ -54,6 +55,16 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
+#ifdef __linux__
+  // Probing for a display server that is not there fills the terminal with the
+  // drivers' own complaints; one line says it better.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error =
+        "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "run with --headless";
+    return false;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = "cannot open a window (no display? run with --headless): " + SdlError();
     return false;
