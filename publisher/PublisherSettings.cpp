@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <variant>
 
@@ -30,8 +31,9 @@ struct Key {
   Kind kind;
   std::variant<TextMember, NumberMember> member;
   std::string_view whatStaysOff;
-  // Keys that may be left out: the iOS ids (only the Android ids are used) and
-  // the test endpoint (it has a default).
+
+  // Keys that may be left out: the iOS ids (only the Android ids are used), the
+  // test endpoint and the interstitial interval (they have defaults).
   bool optional = false;
 };
 
@@ -52,7 +54,7 @@ const Key kKeys[] = {
     {"accessTestEndpoint", Kind::Text, &PublisherSettings::accessTestEndpoint,
      "the access report stays off on desktop", true},
     {"interstitialInterval", Kind::Seconds, &PublisherSettings::interstitialInterval,
-     "timed interstitials stay off"},
+     "0 seconds is used", true},
 };
 
 // The mediation service issues keys of exactly this shape.
@@ -69,7 +71,7 @@ std::string Expected(Kind kind) {
     case Kind::SdkKey:
       return "a text of 86 letters, digits, '-' or '_'";
     case Kind::Seconds:
-      return "a number of seconds, 0 or more";
+      return "a number of seconds from 0 to 3.4e38";
   }
   return {};
 }
@@ -83,17 +85,22 @@ bool Accept(const Key& key, const Json& value, PublisherSettings& s) {
     return true;
   }
   const auto number = std::get<NumberMember>(key.member);
-  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+  // Checked as a double: a float would turn 1e300 into infinity without a word.
+  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0 ||
+      value.get<double>() > std::numeric_limits<float>::max())
     return false;
   s.*number = value.get<float>();
   return true;
 }
 
+// A refused text leaves its service off; a refused number takes its default.
 void Clear(const Key& key, PublisherSettings& s) {
-  if (auto* text = std::get_if<TextMember>(&key.member))
+  if (auto* text = std::get_if<TextMember>(&key.member)) {
     (s.*(*text)).reset();
-  else
-    (s.*std::get<NumberMember>(key.member)).reset();
+    return;
+  }
+  const auto number = std::get<NumberMember>(key.member);
+  s.*number = PublisherSettings{}.*number;
 }
 
 void Report(PublisherSettings& s, std::string message) {
@@ -156,6 +163,7 @@ PublisherSettings PublisherSettings::Load(const fs::path& assetRoot, const fs::p
   std::error_code ec;
   if (!fs::is_regular_file(shipped, ec)) {
     Report(s, shipped.string() + " is missing; ads and the access report stay off");
+    s.accessTestEndpoint.reset();
   } else if (auto root = ReadObject(shipped, s)) {
     Apply(shipped, *root, s);
     ReportMissingKeys(shipped, *root, s);

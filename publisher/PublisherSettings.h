@@ -31,8 +31,8 @@ class PublisherSettings {
   std::optional<std::string> accessEndpoint;
   // Endpoint used on desktop builds; a local collector by default.
   std::optional<std::string> accessTestEndpoint = std::string(kDefaultTestEndpoint);
-  // Seconds between the end of one full-screen ad and the next interstitial.
-  std::optional<float> interstitialInterval;
+  // Seconds between the end of one full-screen ad and the next interstitial; 0 when not set.
+  std::optional<float> interstitialInterval = 0.0f;
 
   // Every problem found while loading, each naming the file and the key.
   std::vector<std::string> problems;

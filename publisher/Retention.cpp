@@ -1,5 +1,6 @@
 #include "publisher/Retention.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <string>
@@ -53,7 +54,6 @@ Retention::Retention(eng::Prefs& prefs, Clock clock) : prefs_(prefs), clock_(std
 }
 
 int Retention::Day() {
-  if (day < 0) UpdateDay();
   return day;
 }
 
@@ -107,10 +107,12 @@ void Retention::StampDayZero() {
   prefs_.Save();
 }
 
+// Once per run. A device clock set before day zero counts as day zero, never as a
+// day before the program was first run.
 void Retention::UpdateDay() {
   const auto stamp = ReadStamp();
-  if (!stamp) return;
-  day = static_cast<int>((NowLocal() - DecodeStamp(*stamp)) / kTicksPerDay);
+  day =
+      stamp ? std::max(0, static_cast<int>((NowLocal() - DecodeStamp(*stamp)) / kTicksPerDay)) : 0;
 }
 
 }  // namespace Larkspur

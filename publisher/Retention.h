@@ -47,7 +47,7 @@ class Retention {
 
   eng::Prefs& prefs_;
   Clock clock_;
-  int day = -1;
+  int day = 0;
 };
 
 }  // namespace Larkspur

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <vector>
+
 namespace Larkspur {
 
 namespace {
@@ -12,6 +15,26 @@ using Json = nlohmann::ordered_json;
 template <class Data>
 auto Members(Data& d) {
   return std::array{&d.cc, &d.platform, &d.packageName, &d.cuid, &d.idfv, &d.idfa, &d.accessType};
+}
+
+// The first key met twice in one object, if any. The JSON reader keeps only the
+// last of two equal keys, so a record naming a member twice would pass unseen.
+std::optional<std::string> DuplicateKey(std::string_view body) {
+  std::vector<std::set<std::string>> open;
+  std::optional<std::string> duplicate;
+  const auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      open.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !open.empty()) {
+      open.pop_back();
+    } else if (event == Json::parse_event_t::key && !open.empty() && !duplicate) {
+      const std::string key = parsed.get<std::string>();
+      if (!open.back().insert(key).second) duplicate = key;
+    }
+    return true;
+  };
+  [[maybe_unused]] const Json parsed = Json::parse(body, watch, false);
+  return duplicate;
 }
 
 }  // namespace
@@ -27,6 +50,10 @@ std::optional<AccessData> AccessData::FromJson(std::string_view body, std::strin
   const Json j = Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     why = "the body is not a JSON object";
+    return std::nullopt;
+  }
+  if (const auto key = DuplicateKey(body)) {
+    why = "the key \"" + *key + "\" appears twice";
     return std::nullopt;
   }
   if (j.size() != kMembers.size()) {

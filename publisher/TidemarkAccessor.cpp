@@ -20,8 +20,16 @@ namespace Larkspur {
 
 namespace {
 
+// Endpoints and error texts come from files and servers: a log line shows their start.
+constexpr size_t kLoggedLength = 200;
+
+std::string Shortened(const std::string& text) {
+  if (text.size() <= kLoggedLength) return text;
+  return text.substr(0, kLoggedLength) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 std::string FailureReason(const eng::HttpResult& result) {
-  if (result.networkError) return result.error.empty() ? "no response" : result.error;
+  if (result.networkError) return result.error.empty() ? "no response" : Shortened(result.error);
   return "HTTP " + std::to_string(result.status);
 }
 
@@ -71,7 +79,7 @@ void Accessor::CreateFormAndPostV2() {
     spdlog::warn("[TIDEMARK] no access endpoint is set; the access report is not sent");
     return;
   }
-  spdlog::info("[TIDEMARK] Posting V2 {}", URL);
+  spdlog::info("[TIDEMARK] Posting V2 {}", Shortened(URL));
   auto locale = eng::Platform::Find<eng::LocaleService>();
   auto ids = eng::Platform::Find<eng::DeviceIds>();
   AccessData data;
@@ -116,7 +124,7 @@ void Accessor::OnPostCompleted(const eng::HttpResult& result) {
   if (retryCount >= RETRY_THRESHOLD) return;
   ++retryCount;
   spdlog::error("[TIDEMARK] ERROR: {}", result.status);
-  spdlog::info("[TIDEMARK] {} failed: {}", URL, FailureReason(result));
+  spdlog::info("[TIDEMARK] {} failed: {}", Shortened(URL), FailureReason(result));
   if (eng::Scene* scene = eng::Scene::Current())
     scene->sequences().Start(nullptr, RetryAfterDelay(weak_from_this()));
 }

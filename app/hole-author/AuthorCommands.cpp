@@ -141,7 +141,7 @@ int AuthorCommands::OnStage(const Change& change) {
   } else {
     lines.push_back(fmt::format("{}: {} change(s)", doc->Shown(), diff.changes().size()));
     for (const std::string& l : diff.Lines()) lines.push_back("  " + l);
-    lines.push_back(written ? "written " + doc->file().string()
+    lines.push_back(written ? "written " + doc->Shown()
                             : "dry run: " + doc->Shown() + " not written");
   }
   Print(result, lines);

@@ -204,7 +204,7 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
     eachRow(cp.z, cp.z, [&](int r, int left, int) {
       const Rgb c = cp.end ? kEnd : kGate;
       img.Fill(left - 1, mapTop(r), left + 1, mapTop(r) + mapHeight, c);
-      img.Text(left + 4, mapTop(r) + 4, cp.end ? "END" : fmt::format("gate L{}", cp.level + 1), c,
+      img.Text(left + 4, mapTop(r) + 4, cp.end ? "END" : fmt::format("gate: level {}", cp.level), c,
                2);
     });
   }

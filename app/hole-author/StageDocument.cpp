@@ -32,7 +32,10 @@ std::optional<fs::path> StageFile(int stage, std::string& error) {
 std::optional<fs::path> TemplateFileInRoot(const fs::path& given, std::string& error) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(eng::Resources::Root(), ec);
-  const fs::path file = fs::weakly_canonical(fs::absolute(given, ec), ec);
+  // A relative path names a file from here, else from the asset root ("Stages/5.json").
+  fs::path chosen = given;
+  if (given.is_relative() && !fs::exists(given, ec)) chosen = eng::Resources::Root() / given;
+  const fs::path file = fs::weakly_canonical(fs::absolute(chosen, ec), ec);
   if (ec || !Inside(file, root)) {
     error = given.string() + ": outside the asset root " + root.string() +
             "; give a template under it, or --assets";

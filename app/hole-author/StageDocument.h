@@ -44,7 +44,8 @@ class StageDocument {
 };
 
 // The template file of a stage number, as the game picks it, or of a path given on
-// the command line; nullopt with the reason when there is none inside the asset root.
+// the command line (relative to here, else to the asset root); nullopt with the
+// reason when there is none inside the asset root.
 std::optional<std::filesystem::path> StageFile(int stage, std::string& error);
 std::optional<std::filesystem::path> TemplateFileInRoot(const std::filesystem::path& given,
                                                         std::string& error);

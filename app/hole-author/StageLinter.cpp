@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kEndPoints = 13;
 constexpr int kLevels = 3;
-constexpr const char* kRankSign = "Rank";
-constexpr const char* kEndPath = "Check Point/End";
 // The overlay's gauges: four cells a level on the two-level gauge, three on the other.
 constexpr const char* kTwoLevelGauge = "levelGauge2Image";
 constexpr size_t kTwoLevelCells = 8;
@@ -198,33 +195,11 @@ void StageLinter::Stage(eng::GameObject& stage) {
                         Shown(), stage.name()));
     return;
   }
+  // What the game itself refuses at load: the named parts, the end points with their
+  // rank signs and effects, the hole, the registry and the obstacles' values.
   for (const std::string& p : StageValidator::Check(stage)) Problem(Shown() + ": " + p);
-  EndPoints(stage);
   Gates(stage);
   Levels(stage);
-}
-
-void StageLinter::EndPoints(eng::GameObject& stage) {
-  eng::GameObject* end = stage.Find(kEndPath);
-  const StageCheckPoint* cp = end ? end->GetComponent<StageCheckPoint>() : nullptr;
-  if (!cp || cp->GetCheckType() != StageCheckPoint::CheckType::END) return;
-  const std::string where =
-      fmt::format("{}: object \"{}\": component StageCheckPoint", Shown(), end->Path());
-  const auto& points = cp->GetEndPoints();
-  if (points.size() < kEndPoints)
-    Problem(fmt::format("{}, field \"endPoints\": {} end point(s), the ending needs {}", where,
-                        points.size(), kEndPoints));
-  if (cp->endParticles.size() < points.size())
-    Problem(fmt::format("{}, field \"endParticles\": {} for {} end points", where,
-                        cp->endParticles.size(), points.size()));
-  for (size_t i = 0; i < points.size(); ++i) {
-    eng::GameObject* point = points[i].Get();
-    if (!point)
-      Problem(fmt::format("{}, field \"endPoints\": entry {} names no object", where, i));
-    else if (!point->Find(kRankSign))
-      Problem(fmt::format("{}: object \"{}\": no \"Rank\" child for the end point's rank sign",
-                          Shown(), point->Path()));
-  }
 }
 
 void StageLinter::Gates(eng::GameObject& stage) {

@@ -30,7 +30,6 @@ class StageLinter {
   eng::Json Structure(const eng::Json& object, const std::string& parentPath);
   eng::Json Components(const eng::Json& list, const std::string& path);
   void Stage(eng::GameObject& stage);
-  void EndPoints(eng::GameObject& stage);
   void Gates(eng::GameObject& stage);
   void Levels(eng::GameObject& stage);
   void GaugeCells(const eng::Json& component, const std::string& path);

@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
 namespace {
 
 constexpr size_t kShownValueLength = 60;
+constexpr size_t kShownMoves = 6;
 
 // Children are matched by name, the n-th of a name with the n-th: a reordering
 // then reads as a move, not as every child changing.
@@ -31,10 +34,47 @@ std::string Shown(const eng::Json& j) {
   return s.size() > kShownValueLength ? s.substr(0, kShownValueLength - 3) + "..." : s;
 }
 
+// The member `key` of an object, or null for a missing member or a non-object.
 const eng::Json& Member(const eng::Json& j, const char* key) {
   static const eng::Json kNull;
+  if (!j.is_object()) return kNull;
   auto it = j.find(key);
   return it == j.end() ? kNull : *it;
+}
+
+// The children that moved: all but the longest run that kept its relative order,
+// as their positions in the new order. Names may repeat, so the n-th of a name
+// stands for the n-th.
+std::vector<size_t> Moved(const eng::Json& from, const eng::Json& to) {
+  std::map<std::string, std::vector<size_t>> where;
+  for (size_t i = 0; i < from.size(); ++i) where[from[i].get<std::string>()].push_back(i);
+  std::map<std::string, size_t> used;
+  std::vector<size_t> old;
+  for (const eng::Json& name : to) {
+    const std::string n = name.get<std::string>();
+    old.push_back(where[n][used[n]++]);
+  }
+  // Longest increasing subsequence of the old positions, with its members marked.
+  std::vector<size_t> tails, tailAt, previous(old.size(), SIZE_MAX);
+  for (size_t i = 0; i < old.size(); ++i) {
+    auto it = std::lower_bound(tails.begin(), tails.end(), old[i]);
+    const auto len = static_cast<size_t>(it - tails.begin());
+    if (it == tails.end()) {
+      tails.push_back(old[i]);
+      tailAt.push_back(i);
+    } else {
+      *it = old[i];
+      tailAt[len] = i;
+    }
+    if (len > 0) previous[i] = tailAt[len - 1];
+  }
+  std::vector<bool> kept(old.size(), false);
+  for (size_t i = tailAt.empty() ? SIZE_MAX : tailAt.back(); i != SIZE_MAX; i = previous[i])
+    kept[i] = true;
+  std::vector<size_t> moved;
+  for (size_t i = 0; i < old.size(); ++i)
+    if (!kept[i]) moved.push_back(i);
+  return moved;
 }
 
 }  // namespace
@@ -53,8 +93,8 @@ void TemplateDiff::Object(const eng::Json& a, const eng::Json& b, const std::str
   const eng::Json& ta = Member(a, "transform");
   const eng::Json& tb = Member(b, "transform");
   for (const char* key : {"position", "rotation", "scale"}) {
-    const eng::Json& va = ta.is_object() ? Member(ta, key) : Member(eng::Json(), key);
-    const eng::Json& vb = tb.is_object() ? Member(tb, key) : Member(eng::Json(), key);
+    const eng::Json& va = Member(ta, key);
+    const eng::Json& vb = Member(tb, key);
     if (va != vb) Add(path, std::string("transform.") + key, va, vb);
   }
   Components(a, b, path);
@@ -133,14 +173,18 @@ std::vector<std::string> TemplateDiff::Lines() const {
   std::vector<std::string> lines;
   for (const Change& c : changes_) {
     if (c.what == "children") {
-      int moved = 0;
-      for (size_t i = 0; i < c.from.size(); ++i) moved += c.from[i] != c.to[i];
-      std::string first;
-      for (size_t i = 0; i < c.to.size() && first.size() < kShownValueLength; ++i)
-        first += (i ? ", " : "") + c.to[i].get<std::string>();
-      lines.push_back(fmt::format("{}: children reordered ({} of {} moved), now: {}{}", c.object,
-                                  moved, c.to.size(), first,
-                                  first.size() >= kShownValueLength ? ", ..." : ""));
+      const std::vector<size_t> moved = Moved(c.from, c.to);
+      std::string shown;
+      for (size_t k = 0; k < moved.size() && k < kShownMoves; ++k) {
+        const size_t to = moved[k];
+        const std::string name = c.to[to].get<std::string>();
+        size_t from = 0;
+        while (from < c.from.size() && c.from[from] != c.to[to]) ++from;
+        shown += fmt::format("{}\"{}\" {} -> {}", k ? ", " : "", name, from, to);
+      }
+      lines.push_back(fmt::format("{}: children reordered, {} of {} moved: {}{}", c.object,
+                                  moved.size(), c.to.size(), shown,
+                                  moved.size() > kShownMoves ? ", ..." : ""));
     } else if (c.what == "object") {
       lines.push_back(fmt::format("{}: {}", c.object, c.from.is_null() ? "added" : "removed"));
     } else {

@@ -39,8 +39,7 @@ void AddCommon(CLI::App& sub, AuthorOptions& o, Common& c, bool stage, bool stag
   file->excludes(number);
   if (!stageOptional) {
     sub.callback([&sub, &o] {
-      if (!o.stage && !o.file)
-        throw CLI::RequiredError(sub.get_name() + ": give --stage N or a template file");
+      if (!o.stage && !o.file) throw CLI::ValidationError("give --stage N or a template file");
     });
   }
 }

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -17,8 +18,17 @@
 namespace {
 
 constexpr const char* kPath = "/client/access";
-// A record is a few hundred bytes; anything far larger is not one.
-constexpr size_t kMaxBody = 64 * 1024;
+// A record is a few hundred bytes; anything far larger is not one. The HTTP library
+// holds form-encoded bodies to this size whatever it is told, so this one limit
+// holds for every content type.
+constexpr size_t kMaxBody = 8 * 1024;
+// A client that opens a connection and then stalls holds one of the serving
+// threads for this long at most.
+constexpr auto kReadTimeout = std::chrono::seconds(2);
+constexpr auto kKeepAliveTimeout = std::chrono::seconds(1);
+// Connections served at once; later ones wait their turn in the listener's queue,
+// so a crowd of idle clients costs a good post at most a read timeout per round.
+constexpr size_t kMaxConnections = 32;
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -77,6 +87,23 @@ int main(int argc, char** argv) {
   httplib::Server server;
   std::mutex out;
   server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(kReadTimeout);
+  server.set_write_timeout(kReadTimeout);
+  server.set_keep_alive_timeout(kKeepAliveTimeout.count());
+  server.new_task_queue = [] { return new httplib::ThreadPool(kMaxConnections); };
+  // The library answers an oversize body by itself, with an empty reply: say why.
+  const httplib::Server::HandlerWithResponse explain = [](const httplib::Request&,
+                                                          httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (res.status == 413)
+      res.set_content("the body is larger than " + std::to_string(kMaxBody) +
+                          " bytes; an access record is far smaller\n",
+                      "text/plain");
+    else
+      res.set_content("refused (HTTP " + std::to_string(res.status) + ")\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  };
+  server.set_error_handler(explain);
   // A report comes once a day: closing each connection lets Ctrl-C stop at once.
   server.set_keep_alive_max_count(1);
   server.Post(kPath, [&out](const httplib::Request& req, httplib::Response& res) {

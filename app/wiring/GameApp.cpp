@@ -16,6 +16,7 @@
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "app/wiring/InputRouter.h"
+#include "app/wiring/OffscreenFrames.h"
 #include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -71,9 +72,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   app.add_option("--record", o.recordFile, "Write every input event to this file");
   app.add_option("--replay", o.replayFile, "Play the run from a file written by --record")
       ->check(CLI::ExistingFile);
-  app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame to this file");
+  app.add_flag("--render", o.render, "Headless: draw every frame offscreen, with no display");
+  app.add_option("--screenshot", o.screenshot, "Write a frame to this PNG file");
   app.add_option("--screenshot-at", o.screenshotAt,
-                 "Game time of the --screenshot frame (default: the run's last frame)")
+                 "Game second of the screenshot (default: the last frame)")
       ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
@@ -89,6 +91,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   o.vsync = vsync == "on";
   if (!windowSize.empty())
     std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
+  if (o.screenshot) o.render = true;
   // A window opens on the publisher's splash; a headless run has nothing to show
   // and starts on the game scene, so its frame counts are the game's own.
   o.firstScene = o.headless ? "Game" : "Startup";
@@ -97,6 +100,18 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   exitCode = 0;
   return o;
 }
+
+namespace {
+// The nearest-rank median of frames counted by their draw calls.
+int MedianDrawCalls(const std::map<int, long>& frames) {
+  long total = 0;
+  for (const auto& [calls, n] : frames) total += n;
+  long seen = 0;
+  for (const auto& [calls, n] : frames)
+    if ((seen += n) * 2 >= total) return calls;
+  return 0;
+}
+}  // namespace
 
 eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
   eng::Json r = eng::Json::object();
@@ -113,6 +128,15 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["endScore"] = gm->GetHoleEndScore();
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
+  if (!stats.drawCalls.empty()) {
+    r["render"] = {
+        {"drawCalls",
+         {{"median", MedianDrawCalls(stats.drawCalls)}, {"max", stats.drawCalls.rbegin()->first}}},
+        {"triangles", std::lround(stats.triangles.Percentile(0.5))},
+        {"frameMs",
+         {{"median", stats.renderFrameMs.Percentile(0.5)},
+          {"p99", stats.renderFrameMs.Percentile(0.99)}}}};
+  }
   r["frameMs"] = {{"median", stats.frameMs.Percentile(0.5)},
                   {"p99", stats.frameMs.Percentile(0.99)}};
   return r;
@@ -120,7 +144,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
 
 namespace {
 
-constexpr double kShutdownGraceSeconds = 5.0;
+// Quitting waits this long in all for requests still on their way; a report cut
+// off is sent again at the next start, as its date was not stored.
+constexpr double kShutdownGraceSeconds = 1.0;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -159,8 +185,8 @@ bool GameSession::Start() {
   // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
   eng::Scene* scene = scene_.get();
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
-                           [scene] { return scene->time().unscaledTime; }, product::kPackageIdentifier,
-                           !options_.headless});
+                           [scene] { return scene->time().unscaledTime; },
+                           product::kPackageIdentifier, !options_.headless});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -210,10 +236,16 @@ bool GameSession::Step() {
   return true;
 }
 
+void GameSession::RecordRender(int drawCalls, long long triangles, double frameMs) {
+  ++stats_.drawCalls[drawCalls];
+  stats_.triangles.Add(static_cast<double>(triangles));
+  stats_.renderFrameMs.Add(frameMs);
+}
+
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
   if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
-  Larkspur::Tidemark::Shutdown();
+  Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }
 
@@ -234,6 +266,18 @@ int RunGame(const AppOptions& o) {
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
 
+  // The offscreen context and every shader come up before the scene loads, so a
+  // broken shader stops the run at start-up.
+  std::unique_ptr<OffscreenFrames> offscreen;
+  if (o.headless && o.render) {
+    std::string error;
+    offscreen = OffscreenFrames::Create(
+        {o.windowWidth, o.windowHeight, o.screenshot, o.screenshotAt}, error);
+    if (!offscreen) {
+      std::cerr << "hole: " << error << "\n";
+      return 1;
+    }
+  }
   GameSession session(o);
   std::unique_ptr<GameWindow> window;
   if (!o.headless) {
@@ -256,7 +300,12 @@ int RunGame(const AppOptions& o) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  while (window ? window->Frame(session) : session.Step()) {
+  while (window ? window->Frame(session) : offscreen ? offscreen->Frame(session) : session.Step()) {
+  }
+  if (std::string error; offscreen && session.error().empty() && !offscreen->Finish(error)) {
+    std::cerr << "hole: " << error << "\n";
+    session.Shutdown();
+    return 1;
   }
   if (window && !window->error().empty()) {
     std::cerr << "hole: " << window->error() << "\n";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,12 +41,13 @@ struct AppOptions {
   // Every input event is written to recordFile; replayFile's events play the run.
   std::optional<std::filesystem::path> recordFile;
   std::optional<std::filesystem::path> replayFile;
-  // One picture of the frame at screenshotAt seconds of game time (without it, of
-  // the run's last frame).
-  std::optional<std::filesystem::path> screenshotFile;
-  std::optional<double> screenshotAt;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
+  // Headless: draw every frame offscreen (a screenshot asks for it too). A window
+  // takes its screenshot the same way.
+  bool render = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<double> screenshotAt;  // game seconds; unset: the last frame
 };
 
 // Parses argv. On a bad command line prints the usage to stderr and returns the
@@ -61,6 +63,11 @@ struct RunStats {
   long frames = 0;
   FrameTimeSummary frameMs;            // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
+  // Only when frames are drawn: each frame's draw calls and triangles, and the wall
+  // time of the whole drawn frame (game work, drawing and waiting for the GPU).
+  std::map<int, long> drawCalls;  // frames by their draw-call count
+  FrameTimeSummary triangles;
+  FrameTimeSummary renderFrameMs;
 };
 
 // The end-of-run report.
@@ -86,6 +93,8 @@ class GameSession {
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
   InputRouter& input() { return *input_; }
+  // Adds a drawn frame's figures to the report.
+  void RecordRender(int drawCalls, long long triangles, double frameMs);
   eng::Json Report() { return BuildReport(*scene_, stats_); }
 
  private:

@@ -27,6 +27,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
 }
 
 bool GameWindow::Frame(GameSession& session) {
+  const auto start = std::chrono::steady_clock::now();
   input_.clear();
   const eng::SdlWindow::Events events = window_.Poll(input_);
   auto& queue = session.scene().System<eng::InputQueue>();
@@ -36,14 +37,17 @@ bool GameWindow::Frame(GameSession& session) {
   if (events.closed) return false;
   if (!session.Step()) {
     // The run's last frame, drawn again for the picture asked for at the end.
-    if (options_.screenshotFile && !screenshotTaken_) {
+    if (options_.screenshot && !screenshotTaken_) {
       Draw(session);
       TakeAskedScreenshot();
     }
     return false;
   }
-  Draw(session);
-  if (options_.screenshotFile && options_.screenshotAt && !screenshotTaken_ &&
+  const eng::gl::FrameStats drawn = Draw(session);
+  session.RecordRender(
+      drawn.drawCalls, drawn.triangles,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  if (options_.screenshot && options_.screenshotAt && !screenshotTaken_ &&
       session.scene().time().time >= *options_.screenshotAt - 1e-9 && !TakeAskedScreenshot())
     return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
@@ -60,16 +64,17 @@ bool GameWindow::Frame(GameSession& session) {
   return true;
 }
 
-void GameWindow::Draw(GameSession& session) {
+eng::gl::FrameStats GameWindow::Draw(GameSession& session) {
   const int w = window_.drawableWidth(), h = window_.drawableHeight();
-  renderer_.Render(session.scene(), w, h);
-  overlay_.Draw(session.scene(), w, h);
+  eng::gl::FrameStats stats = renderer_.Render(session.scene(), w, h);
+  stats.drawCalls += overlay_.Draw(session.scene(), w, h);
+  return stats;
 }
 
 bool GameWindow::TakeAskedScreenshot() {
   screenshotTaken_ = true;
-  if (SaveScreenshot(*options_.screenshotFile)) return true;
-  error_ = "cannot save the screenshot " + options_.screenshotFile->string();
+  if (SaveScreenshot(*options_.screenshot)) return true;
+  error_ = "cannot save the screenshot " + options_.screenshot->string();
   return false;
 }
 

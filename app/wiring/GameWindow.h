@@ -30,7 +30,7 @@ class GameWindow {
 
  private:
   explicit GameWindow(const AppOptions& options) : options_(options) {}
-  void Draw(GameSession& session);
+  eng::gl::FrameStats Draw(GameSession& session);
   bool SaveScreenshot(const std::filesystem::path& file);
   bool TakeAskedScreenshot();
   std::filesystem::path NextScreenshotFile() const;

@@ -23,7 +23,9 @@ struct HttpResult {
   std::string body;
 
   bool HttpError() const { return status >= 400; }
-  bool Succeeded() const { return !networkError && !HttpError(); }
+  // Only a 2xx answer delivered the request: a redirect is not followed, so what it
+  // points at never received the body.
+  bool Succeeded() const { return !networkError && status >= 200 && status < 300; }
 };
 
 struct HttpOptions {

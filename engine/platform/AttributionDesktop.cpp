@@ -6,7 +6,8 @@ namespace eng {
 
 void AttributionDesktop::SetCustomerUserId(const std::string& userId) {
   customerUserId_ = userId;
-  spdlog::info("attribution (desktop): custom user id {}", userId);
+  // The id is the player's: never in an ordinary log.
+  spdlog::debug("attribution (desktop): custom user id {}", userId);
 }
 
 }  // namespace eng

@@ -68,7 +68,9 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Emit(int count) {
   const int room = std::max(0, main.maxParticles - particleCount());
-  ages_.insert(ages_.end(), static_cast<size_t>(std::clamp(count, 0, room)), 0.0f);
+  const size_t added = static_cast<size_t>(std::clamp(count, 0, room));
+  ages_.insert(ages_.end(), added, 0.0f);
+  emitted_ += added;
 }
 
 void ParticleSystem::OnEnable() {

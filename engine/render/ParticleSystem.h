@@ -53,6 +53,11 @@ class ParticleSystem : public Component {
   int particleCount() const { return static_cast<int>(ages_.size()); }
   // Seconds into the current cycle.
   float cycleTime() const { return cycleTime_; }
+  // The living particles' ages, oldest first; particle i of them was the
+  // (emittedCount() - particleCount() + i)-th ever emitted, which keeps a drawn
+  // particle's look from jumping when older ones die.
+  const std::vector<float>& ages() const { return ages_; }
+  unsigned long long emittedCount() const { return emitted_; }
 
   void OnEnable() override;
   void Update() override;
@@ -66,6 +71,7 @@ class ParticleSystem : public Component {
   float cycleTime_ = 0;
   float emitDebt_ = 0;
   std::vector<float> ages_;
+  unsigned long long emitted_ = 0;
 };
 
 }  // namespace eng

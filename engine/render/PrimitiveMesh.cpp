@@ -1,5 +1,6 @@
 #include "engine/render/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -9,10 +10,12 @@ namespace eng {
 namespace {
 
 constexpr int kSegments = 24;
+constexpr int kLowDetailSegments = 12;
 constexpr float kPi = 3.14159265358979f;
 
 struct Builder {
   Mesh mesh;
+  int segments = kSegments;
 
   uint32_t Vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
     mesh.positions.push_back(p);
@@ -54,17 +57,17 @@ struct Builder {
   void Lathe(const std::vector<ProfilePoint>& profile) {
     const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
     for (const ProfilePoint& pt : profile) {
-      for (int j = 0; j <= kSegments; ++j) {
-        const float phi = 2 * kPi * j / kSegments;
+      for (int j = 0; j <= segments; ++j) {
+        const float phi = 2 * kPi * j / segments;
         const float c = std::cos(phi), s = std::sin(phi);
         Vertex({pt.radius * c, pt.y, pt.radius * s},
                glm::normalize(Vec3(pt.normalRadial * c, pt.normalY, pt.normalRadial * s)),
-               {static_cast<float>(j) / kSegments, pt.v});
+               {static_cast<float>(j) / segments, pt.v});
       }
     }
-    const uint32_t row = kSegments + 1;
+    const uint32_t row = static_cast<uint32_t>(segments) + 1;
     for (uint32_t k = 0; k + 1 < profile.size(); ++k)
-      for (uint32_t j = 0; j < kSegments; ++j) {
+      for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
         const uint32_t a = first + k * row + j;
         Quad(a, a + 1, a + row + 1, a + row);
       }
@@ -74,18 +77,19 @@ struct Builder {
     const Vec3 n(0, normalY, 0);
     const uint32_t centre = Vertex({0, y, 0}, n, {0.5f, 0.5f});
     const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
-    for (int j = 0; j <= kSegments; ++j) {
-      const float phi = 2 * kPi * j / kSegments;
+    for (int j = 0; j <= segments; ++j) {
+      const float phi = 2 * kPi * j / segments;
       const float c = std::cos(phi), s = std::sin(phi);
       Vertex({radius * c, y, radius * s}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * s});
     }
-    for (uint32_t j = 0; j < kSegments; ++j) Triangle(centre, first + j, first + j + 1);
+    for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j)
+      Triangle(centre, first + j, first + j + 1);
   }
 
   // A quarter circle from the pole (t = 0) to the equator (t = 1), shifted in y.
-  static void Hemisphere(std::vector<ProfilePoint>& out, float radius, float yShift, float sign,
-                         float vFrom, float vTo, bool poleFirst) {
-    const int rings = kSegments / 4;
+  void Hemisphere(std::vector<ProfilePoint>& out, float radius, float yShift, float sign,
+                  float vFrom, float vTo, bool poleFirst) const {
+    const int rings = segments / 4;
     for (int i = 0; i <= rings; ++i) {
       const int k = poleFirst ? i : rings - i;
       const float theta = 0.5f * kPi * k / rings;
@@ -96,8 +100,9 @@ struct Builder {
   }
 };
 
-Mesh Cube() {
+Mesh Cube(int segments) {
   Builder b;
+  b.segments = segments;
   const float h = 0.5f;
   const std::array<Vec3, 3> axes{kRight, kUp, kForward};
   for (int axis = 0; axis < 3; ++axis) {
@@ -111,10 +116,11 @@ Mesh Cube() {
   return b.mesh;
 }
 
-Mesh Sphere() {
+Mesh Sphere(int segments) {
   Builder b;
+  b.segments = segments;
   std::vector<Builder::ProfilePoint> profile;
-  const int rings = kSegments / 2;
+  const int rings = segments / 2;
   for (int i = 0; i <= rings; ++i) {
     const float theta = kPi * i / rings;
     const float r = std::sin(theta), y = std::cos(theta);
@@ -124,25 +130,28 @@ Mesh Sphere() {
   return b.mesh;
 }
 
-Mesh Cylinder() {
+Mesh Cylinder(int segments) {
   Builder b;
+  b.segments = segments;
   b.Lathe({{0.5f, 1.0f, 1, 0, 1}, {0.5f, -1.0f, 1, 0, 0}});
   b.Disc(1.0f, 0.5f, 1);
   b.Disc(-1.0f, 0.5f, -1);
   return b.mesh;
 }
 
-Mesh Capsule() {
+Mesh Capsule(int segments) {
   Builder b;
+  b.segments = segments;
   std::vector<Builder::ProfilePoint> profile;
-  Builder::Hemisphere(profile, 0.5f, 0.5f, 1, 1.0f, 0.75f, true);
-  Builder::Hemisphere(profile, 0.5f, -0.5f, -1, 0.25f, 0.0f, false);
+  b.Hemisphere(profile, 0.5f, 0.5f, 1, 1.0f, 0.75f, true);
+  b.Hemisphere(profile, 0.5f, -0.5f, -1, 0.25f, 0.0f, false);
   b.Lathe(profile);
   return b.mesh;
 }
 
-Mesh Cone() {
+Mesh Cone(int segments) {
   Builder b;
+  b.segments = segments;
   // Side normals lean up by the slope of radius 0.5 over height 1.
   const float nr = 1.0f, ny = 0.5f;
   b.Lathe({{0.0f, 0.5f, nr, ny, 1}, {0.5f, -0.5f, nr, ny, 0}});
@@ -150,8 +159,9 @@ Mesh Cone() {
   return b.mesh;
 }
 
-Mesh Plane() {
+Mesh Plane(int segments) {
   Builder b;
+  b.segments = segments;
   constexpr int cells = 10;
   for (int z = 0; z <= cells; ++z)
     for (int x = 0; x <= cells; ++x) {
@@ -170,25 +180,30 @@ Mesh Plane() {
 }  // namespace
 
 Mesh PrimitiveMesh::Generate(PrimitiveType type) {
+  return Generate(type, kSegments);
+}
+
+Mesh PrimitiveMesh::Generate(PrimitiveType type, int segments) {
+  segments = std::max(4, segments / 4 * 4);
   Mesh m;
   switch (type) {
     case PrimitiveType::Cube:
-      m = Cube();
+      m = Cube(segments);
       break;
     case PrimitiveType::Cylinder:
-      m = Cylinder();
+      m = Cylinder(segments);
       break;
     case PrimitiveType::Sphere:
-      m = Sphere();
+      m = Sphere(segments);
       break;
     case PrimitiveType::Capsule:
-      m = Capsule();
+      m = Capsule(segments);
       break;
     case PrimitiveType::Cone:
-      m = Cone();
+      m = Cone(segments);
       break;
     case PrimitiveType::Plane:
-      m = Plane();
+      m = Plane(segments);
       break;
   }
   m.name = Name(type);
@@ -202,6 +217,15 @@ std::shared_ptr<const Mesh> PrimitiveMesh::Get(PrimitiveType type) {
   std::lock_guard lock(mutex);
   auto& slot = cache[static_cast<size_t>(type)];
   if (!slot) slot = std::make_shared<const Mesh>(Generate(type));
+  return slot;
+}
+
+std::shared_ptr<const Mesh> PrimitiveMesh::GetLowDetail(PrimitiveType type) {
+  static std::mutex mutex;
+  static std::array<std::shared_ptr<const Mesh>, 6> cache;
+  std::lock_guard lock(mutex);
+  auto& slot = cache[static_cast<size_t>(type)];
+  if (!slot) slot = std::make_shared<const Mesh>(Generate(type, kLowDetailSegments));
   return slot;
 }
 

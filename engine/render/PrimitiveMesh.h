@@ -21,7 +21,12 @@ class PrimitiveMesh {
   static std::optional<PrimitiveType> FromName(std::string_view name);
   static const char* Name(PrimitiveType type);
 
+  // The same shape with fewer facets, for where it covers few pixels.
+  static std::shared_ptr<const Mesh> GetLowDetail(PrimitiveType type);
+
   static Mesh Generate(PrimitiveType type);
+  // Round shapes with this many segments around Y (a multiple of 4, at least 4).
+  static Mesh Generate(PrimitiveType type, int segments);
 };
 
 }  // namespace eng

@@ -21,7 +21,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-constexpr int kShippedStages = 5;
+constexpr int kShippedStages = 50;
 constexpr const char* kGameTuning = "8 2\n1 1.6 1.25\n1 1.1 0.6\n0 0.4 0.35\n0.55 0.5 0.45";
 
 struct RunResult {
@@ -73,14 +73,18 @@ class HoleAuthorTest : public ::testing::Test {
 
 TEST_F(HoleAuthorTest, CommandsThatChangeNothingLeaveEveryStageByteForByte) {
   ASSERT_EQ(Author("write-setting").exitCode, 0);
-  for (const char* command : {"sort-z", "auto-gravity", "match", "simulate", "change-theme"}) {
-    for (int n = 1; n <= kShippedStages; ++n) {
-      const std::string before = Stage(n);
-      const RunResult r = Author(std::string(command) + " --stage " + std::to_string(n));
-      EXPECT_EQ(r.exitCode, 0) << command << " " << n << ": " << r.err;
-      EXPECT_NE(r.out.find("unchanged"), std::string::npos) << command << " " << n << r.out;
-      EXPECT_TRUE(Stage(n) == before) << command << " rewrote stage " << n;
-    }
+  // Simulating sorts the obstacles and sets their gravity first, so it covers those
+  // two commands on every stage.
+  std::vector<std::pair<std::string, int>> runs;
+  for (int n = 1; n <= kShippedStages; ++n) runs.emplace_back("simulate", n);
+  for (const char* command : {"sort-z", "auto-gravity", "match", "change-theme"})
+    for (int n : {1, 17, 33, kShippedStages}) runs.emplace_back(command, n);
+  for (const auto& [command, n] : runs) {
+    const std::string before = Stage(n);
+    const RunResult r = Author(command + " --stage " + std::to_string(n));
+    EXPECT_EQ(r.exitCode, 0) << command << " " << n << ": " << r.err;
+    EXPECT_NE(r.out.find("unchanged"), std::string::npos) << command << " " << n << r.out;
+    EXPECT_TRUE(Stage(n) == before) << command << " rewrote stage " << n;
   }
 }
 
@@ -302,34 +306,58 @@ TEST_F(HoleAuthorTest, LintReportsEveryProblemOfAStageInOneRun) {
     obstacles[0]["components"] = Json::array({{{"type", "Obstacle"}, {"gravitySclae", 2}}});
     obstacles[1]["components"] = Json::array({{{"type", "Wobbler"}}});
     stage["colour"] = "red";
+    (*Component(*Child(*Child(stage, "Check Point"), "Gate 1"), "StageCheckPoint"))
+        .erase("stoneAnimation");
     // Only the first few, all of level 0, stay: levels 1 and 2 have nothing to fill them.
     obstacles.erase(obstacles.begin() + 10, obstacles.end());
   });
   const RunResult r = Author("lint --stage 2");
   EXPECT_EQ(r.exitCode, 1);
-  for (const char* part : {"unknown key \"colour\"", "field \"gravitySclae\": no such field",
-                           "unknown component type \"Wobbler\"",
-                           "12 end point(s), the ending needs 13", "Point 0\": no \"Rank\" child",
-                           "level 1 has no safe obstacles", "level 2 has no safe obstacles"})
+  for (const char* part :
+       {"unknown key \"colour\"", "field \"gravitySclae\": no such field",
+        "unknown component type \"Wobbler\"", "endPoints has 12 end points, needs 13",
+        "(endPoints[0]) has no child \"Rank\"",
+        "Gate 1\": component StageCheckPoint, field \"stoneAnimation\"",
+        "level 1 has no safe obstacles", "level 2 has no safe obstacles"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
 
   const Json report = Json::parse(Author("lint --stage 2 --json").out);
   EXPECT_EQ(report["ok"], false);
-  EXPECT_GE(report["problems"].get<int>(), 7);
+  EXPECT_GE(report["problems"].get<int>(), 8);
 }
 
-// What the shipped stages lack today is only the stone's animator, which the course
-// end brings; anything else lint finds in them is a real fault.
-TEST_F(HoleAuthorTest, LintChecksEveryShippedStageAndTheGameScene) {
+// The overlay's gauges live in the game scene: each level needs its cells.
+TEST_F(HoleAuthorTest, LintCountsTheGaugeCellsOfTheGameScene) {
+  const fs::path game = assets / "Scenes/Game.json";
+  Edit(game, [](Json& scene) {
+    std::function<void(Json&)> cut = [&](Json& object) {
+      if (auto cs = object.find("components"); cs != object.end())
+        for (Json& c : *cs)
+          if (auto cells = c.find("levelGauge3Image"); cells != c.end())
+            cells->erase(cells->begin() + 5, cells->end());
+      if (auto ch = object.find("children"); ch != object.end())
+        for (Json& child : *ch) cut(child);
+    };
+    for (Json& root : scene["objects"]) cut(root);
+  });
+  const RunResult r = Author("lint Scenes/Game.json");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("field \"levelGauge3Image\": 5 gauge cell(s), the gauge needs at least 9"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("levelGauge2Image"), std::string::npos) << r.out;
+}
+
+// Every shipped stage and the game scene are what the game can play.
+TEST_F(HoleAuthorTest, LintPassesEveryShippedStageAndTheGameScene) {
   const RunResult r = Author("lint --json");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
   const Json report = Json::parse(r.out);
   ASSERT_GE(report["files"].size(), static_cast<size_t>(kShippedStages + 1));
+  EXPECT_EQ(report["files"].front()["file"], "Stages/1.json");
   EXPECT_EQ(report["files"].back()["file"], "Scenes/Game.json");
-  for (const Json& file : report["files"])
-    for (const Json& problem : file["problems"])
-      EXPECT_NE(problem.get<std::string>().find("\"stoneAnimation\""), std::string::npos)
-          << problem;
-  EXPECT_EQ(r.exitCode, report["problems"] == 0 ? 0 : 1);
+  for (const Json& file : report["files"]) EXPECT_TRUE(file["problems"].empty()) << file;
+  EXPECT_EQ(report["problems"], 0);
 }
 
 }  // namespace

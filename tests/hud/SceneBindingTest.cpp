@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiActions.h"
@@ -9,6 +10,7 @@
 #include "hud/ShippedScene.h"
 #include "obstacles/ObjectPool.h"
 #include "obstacles/ObjectPoolTag.h"
+#include "support/FakeUrlOpener.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -65,6 +67,11 @@ TEST_F(SceneBindings, TheSettingsPanelOpensClosesAndItsSwitchesReachTheSaveData)
   EXPECT_FALSE(save->GetHaptics());
   scene().Find("Canvas/Settings/Sound Toggle")->GetComponent<eng::Toggle>()->Click();
   EXPECT_FALSE(save->GetSound());
+
+  auto browser = std::make_shared<testing_support::FakeUrlOpener>();
+  eng::Platform::Install<eng::UrlOpener>(browser);
+  Tap("Canvas/Settings/Privacy Button");
+  EXPECT_EQ(browser->opened, std::vector<std::string>{"https://larkspur.example/privacy"});
 
   Tap("Canvas/Settings/Close Button");
   EXPECT_FALSE(panel->activeSelf());

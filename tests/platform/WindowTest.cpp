@@ -9,7 +9,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -171,27 +173,93 @@ class WindowTest : public ::testing::Test {
   pid_t game_ = 0;
 };
 
+int Luma(const unsigned char* p) {
+  return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+}
+
+// The hole's pit: the largest patch of near-black pixels below the overlay's top bar.
+struct Pit {
+  int pixels = 0;
+  double x = 0, y = 0;
+  int bottom = 0;
+};
+
+Pit FindPit(const Picture& p) {
+  const int top = p.height / 4;
+  std::vector<char> seen(static_cast<size_t>(p.width * p.height), 0);
+  Pit best;
+  for (int y0 = top; y0 < p.height; ++y0)
+    for (int x0 = 0; x0 < p.width; ++x0) {
+      if (seen[static_cast<size_t>(y0 * p.width + x0)] || Luma(p.At(x0, y0)) > 40) continue;
+      Pit pit;
+      std::vector<std::pair<int, int>> todo{{x0, y0}};
+      seen[static_cast<size_t>(y0 * p.width + x0)] = 1;
+      while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        ++pit.pixels;
+        pit.x += x;
+        pit.y += y;
+        pit.bottom = std::max(pit.bottom, y);
+        const int nx[] = {x + 1, x - 1, x, x}, ny[] = {y, y, y + 1, y - 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < top || nx[k] >= p.width || ny[k] >= p.height) continue;
+          char& s = seen[static_cast<size_t>(ny[k] * p.width + nx[k])];
+          if (s || Luma(p.At(nx[k], ny[k])) > 40) continue;
+          s = 1;
+          todo.push_back({nx[k], ny[k]});
+        }
+      }
+      if (pit.pixels > best.pixels) best = pit;
+    }
+  if (best.pixels > 0) {
+    best.x /= best.pixels;
+    best.y /= best.pixels;
+  }
+  return best;
+}
+
+// What must be seen of a run: sky at the top, the pit, and the road around it.
+void ExpectPlayFrame(const Picture& p, const Pit& pit) {
+  int skyLuma = 0;
+  for (int x = 0; x < p.width; x += 10) skyLuma += Luma(p.At(x, 2));
+  EXPECT_GT(skyLuma / (p.width / 10), 120) << "the top of the frame is bright sky";
+  ASSERT_GT(pit.pixels, 1500) << "no hole to be seen";
+  const int cx = static_cast<int>(pit.x);
+  const unsigned char* road = p.At(cx, std::min(p.height - 1, pit.bottom + 20));
+  EXPECT_GT(Luma(road), 110) << "road colour under the hole: " << int(road[0]) << ","
+                             << int(road[1]) << "," << int(road[2]);
+  EXPECT_LT(Luma(p.At(cx, static_cast<int>(pit.y))), Luma(road) - 80) << "the pit is darker";
+}
+
 TEST_F(WindowTest, AnAutoplayedRunIsSeenAndClosingTheWindowEndsItCleanly) {
-  const fs::path shot = scratch / "play.png";
-  StartGame("--autoplay --stage 1 --report json --screenshot " + shot.string() +
-            " --screenshot-at 7");
-  ASSERT_TRUE(WaitForFile(shot, std::chrono::seconds(90))) << Err();
+  const fs::path first = scratch / "first.png", second = scratch / "second.png";
+  StartGame("--autoplay --stage 1 --seed 4 --report json --screenshot " + first.string() +
+            " --screenshot-at 9");
+  ASSERT_TRUE(WaitForFile(first, std::chrono::seconds(120))) << Err();
   ASSERT_TRUE(CloseGameWindow()) << "no window named hole";
   ASSERT_EQ(WaitForExit(std::chrono::seconds(30)), 0) << Err();
   // It ended as a completed run: the report is there and the progress was saved.
   const auto report = nlohmann::json::parse(Out());
-  EXPECT_GT(report["gameSeconds"].get<double>(), 7.0);
-  EXPECT_EQ(report["state"], "PLAY");
+  EXPECT_GT(report["gameSeconds"].get<double>(), 9.0);
+  EXPECT_GT(report["render"]["drawCalls"]["max"].get<int>(), 0);
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 
-  const auto picture = LoadPng(shot);
-  ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->width, 540);
-  EXPECT_EQ(picture->height, 960);
-  // Sky fills the upper part of the frame, below the overlay's top bar.
-  const unsigned char* sky = picture->At(270, 300);
-  EXPECT_GT(sky[2], sky[0]) << "not sky-blue: " << int(sky[0]) << "," << int(sky[1]) << ","
-                            << int(sky[2]);
+  // The same run again, ending itself a little later.
+  StartGame("--autoplay --stage 1 --seed 4 --seconds 12 --screenshot " + second.string() +
+            " --screenshot-at 11.5");
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(120)), 0) << Err();
+
+  const auto a = LoadPng(first), b = LoadPng(second);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->width, 540);
+  EXPECT_EQ(a->height, 960);
+  const Pit pitA = FindPit(*a), pitB = FindPit(*b);
+  ExpectPlayFrame(*a, pitA);
+  ExpectPlayFrame(*b, pitB);
+  const double moved = std::abs(pitA.x - pitB.x) + std::abs(pitA.y - pitB.y) +
+                       std::abs(pitA.pixels - pitB.pixels) / 100.0;
+  EXPECT_GT(moved, 3.0) << "the hole did not move between the two pictures";
 }
 
 TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimit) {

@@ -104,3 +104,22 @@ TEST_F(RetentionTest, UnreadableStampIsStampedAnewWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock set back before the first run (a dead battery, a manual change) is day 0,
+// and it stays the day for the whole run even when the clock is put right.
+TEST_F(RetentionTest, AClockBeforeDayZeroIsDayZeroForTheWholeRun) {
+  const sys_days first = sys_days(2025y / 6 / 30);
+  EXPECT_EQ(DayOfRunAt(first, 12h), 0);
+  for (const sys_days earlier : {first - days(1), first - days(400)}) {
+    SetLocalNow(earlier, 12h);
+    Retention r(prefs, Clock());
+    EXPECT_EQ(r.Day(), 0);
+    SetLocalNow(first + days(3), 12h);
+    EXPECT_EQ(r.Day(), 0);
+  }
+  EXPECT_EQ(DayOfRunAt(first + days(3), 12h), 3);
+}
+
+}  // namespace

@@ -70,7 +70,8 @@ TEST_F(SettingsTest, MissingShippedFileNamesTheFileAndLeavesEverythingOff) {
   EXPECT_NE(s.problems[0].find((assets / "publisher.json").string()), std::string::npos);
   EXPECT_FALSE(s.adSdkKey);
   EXPECT_FALSE(s.AOS_IS_AdUnitID);
-  EXPECT_FALSE(s.interstitialInterval);
+  EXPECT_FALSE(s.accessTestEndpoint) << "the message says the access report stays off";
+  EXPECT_EQ(s.interstitialInterval, 0.0f);
 }
 
 TEST_F(SettingsTest, BrokenJsonNamesTheFile) {
@@ -80,9 +81,9 @@ TEST_F(SettingsTest, BrokenJsonNamesTheFile) {
   EXPECT_FALSE(s.adSdkKey);
 }
 
-// A value of the wrong shape names the file and the key, turns that key off, and
-// never repeats the value (the key is an account secret).
-TEST_F(SettingsTest, WrongTypesNameFileAndKeyAndTurnTheKeyOff) {
+// A value of the wrong shape names the file and the key, turns that key off (a
+// number takes its default), and never repeats the value (the key is an account secret).
+TEST_F(SettingsTest, WrongTypesNameFileAndKeyAndTurnTheKeyOffOrToItsDefault) {
   using S = PublisherSettings;
   struct Case {
     std::string key;
@@ -96,8 +97,10 @@ TEST_F(SettingsTest, WrongTypesNameFileAndKeyAndTurnTheKeyOff) {
       {"accessEndpoint", "true", [](const S& s) { return s.accessEndpoint.has_value(); }},
       {"accessTestEndpoint", "null", [](const S& s) { return s.accessTestEndpoint.has_value(); }},
       {"interstitialInterval", "\"thirty\"",
-       [](const S& s) { return s.interstitialInterval.has_value(); }},
-      {"interstitialInterval", "-1", [](const S& s) { return s.interstitialInterval.has_value(); }},
+       [](const S& s) { return s.interstitialInterval != 0.0f; }},
+      {"interstitialInterval", "-1", [](const S& s) { return s.interstitialInterval != 0.0f; }},
+      {"interstitialInterval", "1e300", [](const S& s) { return s.interstitialInterval != 0.0f; }},
+      {"interstitialInterval", "3.5e38", [](const S& s) { return s.interstitialInterval != 0.0f; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key + " = " + c.json);
@@ -121,6 +124,9 @@ TEST_F(SettingsTest, MissingAndUnknownKeysAreNamed) {
   EXPECT_TRUE(AnyProblemMentions(s, file, "\"AOS_BN_AdUnitID\" is missing"));
   EXPECT_FALSE(AnyProblemMentions(s, file, "\"AOS_IS_AdUnitID\""));
   EXPECT_EQ(s.AOS_IS_AdUnitID, "a-is");
+  // An interval left out opens the gate, as its default of 0 does.
+  EXPECT_FALSE(AnyProblemMentions(s, file, "interstitialInterval"));
+  EXPECT_EQ(s.interstitialInterval, 0.0f);
 }
 
 TEST(ShippedSettings, AssetFileIsCompleteAndValid) {

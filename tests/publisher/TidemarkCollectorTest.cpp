@@ -1,6 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +55,7 @@ class Collector {
     if (out_ >= 0) close(out_);
   }
   bool started() const { return pid_ > 0; }
+  int port() const { return port_; }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/client/access"; }
 
   // Stops it with a termination request; its exit status.
@@ -77,6 +81,11 @@ class Collector {
 };
 
 class TidemarkCollector : public testing_support::SceneTest {
+ public:
+  eng::HttpResult Post(const std::string& url, const std::string& body) {
+    return PostAndWait(url, body);
+  }
+
  protected:
   void TearDown() override {
     Larkspur::Tidemark::Shutdown(0);
@@ -84,11 +93,13 @@ class TidemarkCollector : public testing_support::SceneTest {
     eng::Platform::Clear();
     eng::Prefs::CloseDefault();
   }
-  eng::HttpResult PostAndWait(const std::string& url, const std::string& body) {
+  eng::HttpResult PostAndWait(const std::string& url, const std::string& body,
+                              const std::string& type = "application/json",
+                              eng::HttpOptions options = {}) {
     std::optional<eng::HttpResult> result;
-    scene.System<eng::HttpSystem>().http().Post(url, {body.begin(), body.end()},
-                                                {{"Content-Type", "application/json"}},
-                                                [&](const eng::HttpResult& r) { result = r; });
+    scene.System<eng::HttpSystem>().http().Post(
+        url, {body.begin(), body.end()}, {{"Content-Type", type}},
+        [&](const eng::HttpResult& r) { result = r; }, options);
     for (int i = 0; i < 5000 && !result; ++i) {
       scene.Frame(kFrame);
       std::this_thread::sleep_for(1ms);
@@ -138,6 +149,75 @@ TEST_F(TidemarkCollector, PrintsEachRecordTheGamePostsAndRefusesOtherBodies) {
   ASSERT_TRUE(record) << second << ": " << why;
   EXPECT_EQ(record->accessType, "install");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+}
+
+// A started collector that has answered its first post.
+void AwaitUp(TidemarkCollector& test, Collector& collector, const std::string& probe) {
+  eng::HttpResult first;
+  for (int i = 0; i < 200 && first.status == 0; ++i) {
+    first = test.Post(collector.Url(), probe);
+    if (first.status == 0) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(first.status, 200) << "the collector did not come up";
+}
+
+TEST_F(TidemarkCollector, RefusalsSayWhyAndOneSizeLimitHoldsForEveryContentType) {
+  Collector collector(testing_support::RawServer::ClosedPort());
+  ASSERT_TRUE(collector.started());
+  const std::string record =
+      Larkspur::AccessData{"KR", "unknown", "p", "c", "v", "", "access"}.ToJson();
+  AwaitUp(*this, collector, record);
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string type;
+    long status;
+    const char* reason;
+  };
+  const std::string big(20 * 1024, 'x');
+  const Case cases[] = {
+      {"oversize JSON", big, "application/json", 413, "larger than 8192 bytes"},
+      {"oversize form", big, "application/x-www-form-urlencoded", 413, "larger than 8192 bytes"},
+      {"oversize text", big, "text/plain", 413, "larger than 8192 bytes"},
+      {"a key twice",
+       R"({"cc": "KR", "platform": "p", "packageName": "p", "cuid": "c", "idfv": "v",)"
+       R"( "idfa": "", "cc": "US"})",
+       "application/json", 400, "the key \"cc\" appears twice"},
+      {"a record just under the limit", record + std::string(8000 - record.size(), ' '),
+       "application/json", 200, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const eng::HttpResult r = PostAndWait(collector.Url(), c.body, c.type);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.body.find(c.reason), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(collector.Stop(), 0);
+}
+
+TEST_F(TidemarkCollector, IdleConnectionsCannotHoldUpAGoodPost) {
+  Collector collector(testing_support::RawServer::ClosedPort());
+  ASSERT_TRUE(collector.started());
+  const std::string record =
+      Larkspur::AccessData{"KR", "unknown", "p", "c", "v", "", "access"}.ToJson();
+  AwaitUp(*this, collector, record);
+  // More silent clients than the collector serves at once, each holding its connection open.
+  std::vector<int> idle;
+  for (int i = 0; i < 48; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(collector.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    idle.push_back(fd);
+  }
+  // The client gives up long before the idle clients would by themselves.
+  const eng::HttpResult r =
+      PostAndWait(collector.Url(), record, "application/json", {2000ms, 8000ms});
+  EXPECT_EQ(r.status, 200) << r.error;
+  for (int fd : idle) close(fd);
+  EXPECT_EQ(collector.Stop(), 0);
 }
 
 }  // namespace

@@ -461,3 +461,44 @@ TEST_F(TidemarkReport, WithoutAnEndpointNothingIsPosted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TidemarkReport, OnlyA2xxAnswerDeliversTheReport) {
+  struct Case {
+    int status;
+    bool delivered;
+  };
+  for (const Case c : {Case{301, false}, Case{302, false}, Case{307, false}, Case{308, false},
+                       Case{204, true}, Case{201, true}}) {
+    SCOPED_TRACE(c.status);
+    prefs().DeleteKey(kLastAccess);
+    AccessServer answering;
+    answering.AnswerWith(c.status);
+    UseEndpoint(answering.Url());
+    LogCapture log;
+    Tidemark::AfterSceneLoad();
+    ASSERT_TRUE(PumpUntil([&] { return answering.PostCount() >= 1; }));
+    Settle();
+    EXPECT_EQ(prefs().HasKey(kLastAccess), c.delivered);
+    if (!c.delivered) {
+      EXPECT_EQ(log.Count("[TIDEMARK] ERROR: " + std::to_string(c.status)), 1u);
+      realNow += 3;
+      ASSERT_TRUE(PumpUntil([&] { return answering.PostCount() >= 2; })) << "retried";
+      Settle();
+    }
+    Tidemark::Shutdown(0);
+  }
+}
+
+TEST_F(TidemarkReport, AHugeEndpointIsCutShortInTheLog) {
+  const std::string huge = ClosedUrl() + "?pad=" + std::string(200'000, 'a');
+  UseEndpoint(huge);
+  LogCapture log;
+  Tidemark::AfterSceneLoad();
+  Settle();
+  ASSERT_GE(log.Count("[TIDEMARK] Posting V2"), 1u);
+  for (const std::string& line : log.Lines()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 80);
+}
+
+}  // namespace

@@ -9,7 +9,8 @@ stands clear of it. The line is what makes a stage readable; the features are wh
 make it differ. Run it from anywhere; then run stage-gen.
 
     tools/courses/lay_out.py            # rewrites tools/courses/N.json
-    tools/courses/lay_out.py --table    # prints the curve table for docs/stages.md
+    tools/courses/lay_out.py --table build/release/hole-author
+                                        # prints the curve table for docs/stages.md
 """
 
 import argparse
@@ -17,6 +18,8 @@ import json
 import math
 import pathlib
 import random
+import subprocess
+import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -478,10 +481,88 @@ def dump(c):
     return "\n".join(lines) + "\n"
 
 
+RANK_LETTERS = "NOOBPROHACKER"
+TIER_NAMES = ["low", "mid", "top"]
+
+
+def counts(stage_file, assets):
+    """Safe obstacles and bombs per level, gates' pass levels, from a written template."""
+    safe = [0, 0, 0]
+    bombs = [0, 0, 0]
+    gates = []
+    prefabs = {}
+
+    def prefab(path):
+        if path not in prefabs:
+            prefabs[path] = json.loads((assets / (path + ".json")).read_text())
+        return prefabs[path]
+
+    def obstacle_of(node):
+        for c in node.get("components", []):
+            if c["type"] == "Obstacle":
+                return c
+        return None
+
+    def visit(node):
+        ob = obstacle_of(node)
+        children = node.get("children", [])
+        if "template" in node:
+            p = prefab(node["template"])
+            base = obstacle_of(p)
+            if base:
+                ob = dict(base, **(ob or {}))
+            children = p.get("children", []) + children
+        if ob:
+            level = ob.get("unitLevel", 0)
+            if ob.get("obstacleType", 0) == 1:
+                safe[level] += 1
+            elif ob.get("obstacleType", 0) == 2:
+                bombs[level] += 1
+        for ch in children:
+            visit(ch)
+
+    stage = json.loads(stage_file.read_text())
+    for child in stage["children"]:
+        if child["name"] == "Obstacles":
+            visit(child)
+        if child["name"] == "Check Point":
+            for cp in child["children"]:
+                for c in cp.get("components", []):
+                    if c["type"] == "StageCheckPoint" and c.get("checkType", 0) == 0:
+                        gates.append(c.get("passLevel", 0))
+    return safe, bombs, gates
+
+
+def table(author, data):
+    """The curve as a Markdown table, with the stage simulator's predicted rank."""
+    assets = HERE.parent.parent / "assets"
+    subprocess.run([author, "write-setting", "--data", data], check=True, capture_output=True)
+    rows = ["| stage | difficulty | theme | end theme | start level | safe / bombs at levels 0, 1, 2 | gates | predicted rank |",
+            "|---|---|---|---|---|---|---|---|"]
+    for stage in sorted(CURVE):
+        c = course(stage)
+        safe, bombs, gates = counts(assets / "Stages" / f"{stage}.json", assets)
+        out = subprocess.run([author, "simulate", "--stage", str(stage), "--data", data, "--dry-run", "--json"],
+                             check=True, capture_output=True, text=True).stdout
+        score = json.loads(out)["endScore"]
+        start = 1 if c["levelTimes"][0] <= 1 else 0
+        per_level = ", ".join(f"{safe[l]} / {bombs[l]}" if l >= start else "-" for l in range(3))
+        tier = TIER_NAMES[2 if score >= 7 else 1 if score >= 4 else 0]
+        rows.append(f"| {stage} | {c['difficulty']} | {c['theme']} | {c['endTheme']} | {start} | {per_level} | "
+                    f"{', '.join(map(str, gates))} | {score} {RANK_LETTERS[score]} ({tier}) |")
+    return "\n".join(rows) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--only", type=int, nargs="*", help="stages to write (default: all)")
+    ap.add_argument("--table", metavar="HOLE_AUTHOR",
+                    help="print the curve table instead, ranks from this hole-author executable")
     args = ap.parse_args()
+    if args.table:
+        with tempfile.TemporaryDirectory() as data:
+            print(table(args.table, data), end="")
+        return
     for stage in args.only or sorted(CURVE):
         (HERE / f"{stage}.json").write_text(dump(course(stage)))
 

@@ -20,6 +20,7 @@ PREFABS = os.path.join(ROOT, "assets", "Prefabs", "UI")
 W, H = 1080, 1920
 CX, CY = W / 2, H / 2
 SCALE_WORD = "NOOBPROHACKER"
+PRIVACY_URL = "https://larkspur.example/privacy"
 WHITE = [1, 1, 1, 1]
 INK = [0.169, 0.169, 0.157, 1]
 OUTLINE = [0.157, 0.118, 0.235, 1]
@@ -199,6 +200,9 @@ def settings_panel():
         settings_toggle("Sound Toggle", "Sound", CY + 110, "SOUND"),
         settings_toggle("Haptic Toggle", "Haptics", CY - 110, "VIBRATION"),
         node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close]),
+        node("Privacy Button", (CX, CY - 250), (420, 70), [
+            text("Privacy Policy", 38, [0.35, 0.27, 0.59, 1], 0),
+            button(call("Canvas", "GameCanvas", "LinkSite", PRIVACY_URL))]),
     ])
 
 

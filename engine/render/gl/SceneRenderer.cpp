@@ -1,18 +1,339 @@
 #include "engine/render/gl/SceneRenderer.h"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 
 namespace eng::gl {
 
-bool SceneRenderer::Init(std::string&) {
+namespace {
+
+// Far objects melt into the horizon colour, which hides where the course ends.
+constexpr float kDistanceFogStart = 45;
+constexpr float kDistanceFogEnd = 190;
+constexpr GLint kMainTextureUnit = 0;
+constexpr GLint kShadowTextureUnit = 1;
+
+Vec3 Rgb(const Color& c) {
+  return {c.r, c.g, c.b};
+}
+constexpr GLuint kMaterialBinding = 0;
+
+bool BuildToon(GlShader& shader, std::string_view name, std::string& error) {
+  std::string vertex, fragment, features, materials;
+  if (!GlShader::ReadSource("Toon.vert", vertex, error) ||
+      !GlShader::ReadSource("Toon.frag", fragment, error) ||
+      !GlShader::ReadSource("Material.glsl", materials, error) ||
+      !GlShader::ReadSource(std::string(name) + ".glsl", features, error))
+    return false;
+  // The named shader's features switch parts of the shared toon stages on.
+  const std::string prefix = features + "\n#define MAX_MATERIALS " + std::to_string(kMaxMaterials) +
+                             "\n" + materials + "\n#line 1\n";
+  if (!shader.Build(std::string(name), prefix + vertex, prefix + fragment, error)) return false;
+  glUniformBlockBinding(shader.id(), glGetUniformBlockIndex(shader.id(), "Materials"),
+                        kMaterialBinding);
   return true;
 }
 
-FrameStats SceneRenderer::Render(Scene&, int widthPx, int heightPx) {
+bool BuildPlain(GlShader& shader, std::string name, const char* vertexFile,
+                const char* fragmentFile, std::string& error) {
+  std::string vertex, fragment;
+  return GlShader::ReadSource(vertexFile, vertex, error) &&
+         GlShader::ReadSource(fragmentFile, fragment, error) &&
+         shader.Build(std::move(name), vertex, fragment, error);
+}
+
+void SetMat4(const GlShader& s, const char* name, const Mat4& m) {
+  glUniformMatrix4fv(s.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void SetVec3(const GlShader& s, const char* name, const Vec3& v) {
+  glUniform3f(s.Uniform(name), v.x, v.y, v.z);
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  const GLuint buffers[] = {instanceBuffer_, shadowBuffer_, particleBuffer_, quadBuffer_,
+                            materialBuffer_};
+  for (GLuint b : buffers)
+    if (b) glDeleteBuffers(1, &b);
+  if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+  for (size_t i = 0; i < toon_.size(); ++i)
+    if (!BuildToon(toon_[i], kToonShaderNames[i], error)) return false;
+  if (!BuildPlain(depth_, "Depth", "Depth.vert", "Depth.frag", error) ||
+      !BuildPlain(sky_, std::string(kSkyShaderName), "Sky.vert", "Skybox/Gradient.frag", error) ||
+      !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
+    return false;
+  if (!shadow_.Init()) {
+    error = "the shadow map's framebuffer is incomplete";
+    return false;
+  }
+  GLuint buffers[5];
+  glGenBuffers(5, buffers);
+  instanceBuffer_ = buffers[0];
+  shadowBuffer_ = buffers[1];
+  particleBuffer_ = buffers[2];
+  quadBuffer_ = buffers[3];
+  materialBuffer_ = buffers[4];
+  glGenVertexArrays(1, &emptyVao_);
+
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  glGenVertexArrays(1, &particleVao_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  for (GLuint a = 0; a < 2; ++a) {
+    glEnableVertexAttribArray(3 + a);
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<const void*>(a * sizeof(Vec4)));
+    glVertexAttribDivisor(3 + a, 1);
+  }
+  glBindVertexArray(0);
+  return true;
+}
+
+void SceneRenderer::Upload(unsigned buffer, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  // Orphaning lets the driver hand out fresh storage instead of waiting on the last frame.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
+  FrameStats stats;
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  bound_ = nullptr;
+  boundTexture_ = -2;
+
+  const std::string_view skyPath = scene.renderSettings().skyMaterialPath();
+  if (auto sky = skyPath.empty() ? nullptr : Resources::Load<Material>(skyPath)) {
+    if (sky->HasProperty("_Top")) skyTop_ = Rgb(sky->GetColor("_Top"));
+    if (sky->HasProperty("_Bottom")) skyBottom_ = Rgb(sky->GetColor("_Bottom"));
+  }
+  ViewSetup view;
+  const float aspect = static_cast<float>(widthPx) / static_cast<float>(std::max(heightPx, 1));
+  const bool hasCamera = DrawList::SetupView(scene, aspect, view);
+  if (hasCamera) list_.Build(scene, view, scene.time().time);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  // Meshes wind their fronts clockwise, and the left-handed view keeps that on screen.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+  if (hasCamera) {
+    Upload(instanceBuffer_, list_.instances().data(),
+           list_.instances().size() * sizeof(InstanceData));
+    glBindBuffer(GL_UNIFORM_BUFFER, materialBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, kMaxMaterials * sizeof(MaterialData), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0,
+                    static_cast<GLsizeiptr>(list_.materials().size() * sizeof(MaterialData)),
+                    list_.materials().data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, kMaterialBinding, materialBuffer_);
+    if (shadows_) DrawShadows(view, stats);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, widthPx, heightPx);
-  glClearColor(0.4f, 0.82f, 1.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  return {};
+  glClearColor(skyBottom_.x, skyBottom_.y, skyBottom_.z, 1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (!hasCamera) return stats;
+
+  SetFrameUniforms(scene, view);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  bool skyDrawn = false;
+  DrawPass pass = DrawPass::HoleMask;
+  EnterPass(pass);
+  for (const Batch& b : list_.batches()) {
+    if (b.pass == DrawPass::Transparent && !skyDrawn) {
+      DrawSky(view, stats);
+      skyDrawn = true;
+    }
+    if (b.pass != pass) EnterPass(pass = b.pass);
+    DrawBatch(b, stats);
+  }
+  if (!skyDrawn) DrawSky(view, stats);
+  DrawParticles(view, stats);
+
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
+  meshes_.Collect();
+  return stats;
+}
+
+void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
+  Upload(shadowBuffer_, list_.shadowInstances().data(),
+         list_.shadowInstances().size() * sizeof(Mat4));
+  shadow_.Begin();
+  depth_.Use();
+  SetMat4(depth_, "u_viewProj", view.lightViewProj);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (const Batch& b : list_.shadowBatches()) {
+    const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
+    const int indices = meshes_.Bind(mesh, InstanceLayout::ModelOnly, b.first * sizeof(Mat4));
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<long long>(indices / 3) * b.count;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
+  for (const GlShader& s : toon_) {
+    s.Use();
+    SetMat4(s, "u_viewProj", view.viewProj);
+    SetMat4(s, "u_lightViewProj", view.lightViewProj);
+    glUniform1f(s.Uniform("u_time"), static_cast<float>(scene.time().time));
+    glUniform1i(s.Uniform("u_mainTex"), kMainTextureUnit);
+    glUniform1i(s.Uniform("u_shadowMap"), kShadowTextureUnit);
+    glUniform1f(s.Uniform("u_shadowsOn"), shadows_ ? 1.0f : 0.0f);
+    SetVec3(s, "u_lightDir", view.lightDir);
+    SetVec3(s, "u_cameraPos", view.cameraPos);
+    SetVec3(s, "u_horizon", skyBottom_);
+    glUniform2f(s.Uniform("u_distanceFog"), kDistanceFogStart, kDistanceFogEnd);
+    glUniform1f(s.Uniform("u_pitTop"), list_.pitTop());
+  }
+  depth_.Use();
+  SetMat4(depth_, "u_viewProj", view.viewProj);
+  glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, shadow_.texture());
+  glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+  bound_ = &depth_;
+}
+
+void SceneRenderer::EnterPass(DrawPass pass) {
+  switch (pass) {
+    case DrawPass::HoleMask:
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_ALWAYS, 1, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      break;
+    case DrawPass::Pit:
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_TRUE);
+      glEnable(GL_DEPTH_TEST);
+      glStencilFunc(GL_EQUAL, 1, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      // The walls are seen from inside.
+      glCullFace(GL_FRONT);
+      break;
+    case DrawPass::Ground:
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_TRUE);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_NOTEQUAL, 1, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glCullFace(GL_BACK);
+      break;
+    case DrawPass::Opaque:
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_TRUE);
+      glEnable(GL_DEPTH_TEST);
+      glDisable(GL_STENCIL_TEST);
+      glCullFace(GL_BACK);
+      break;
+    case DrawPass::Transparent:
+      glDisable(GL_STENCIL_TEST);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glCullFace(GL_BACK);
+      break;
+  }
+}
+
+void SceneRenderer::DrawBatch(const Batch& b, FrameStats& stats) {
+  const GlShader& program =
+      b.pass == DrawPass::HoleMask ? depth_ : toon_[static_cast<size_t>(b.program)];
+  if (bound_ != &program) {
+    program.Use();
+    bound_ = &program;
+  }
+  if (b.pass != DrawPass::HoleMask && b.texture != boundTexture_) {
+    glBindTexture(GL_TEXTURE_2D,
+                  b.texture < 0 ? textures_.White()
+                                : textures_.Get(list_.textures()[static_cast<size_t>(b.texture)]));
+    boundTexture_ = b.texture;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
+  const int indices = meshes_.Bind(mesh, InstanceLayout::Toon, b.first * sizeof(InstanceData));
+  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(b.count));
+  ++stats.drawCalls;
+  stats.triangles += static_cast<long long>(indices / 3) * b.count;
+}
+
+void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  sky_.Use();
+  bound_ = &sky_;
+  SetMat4(sky_, "u_inverseViewProj", glm::inverse(view.viewProj));
+  SetVec3(sky_, "u_top", skyTop_);
+  SetVec3(sky_, "u_bottom", skyBottom_);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  ++stats.triangles;
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::DrawParticles(const ViewSetup& view, FrameStats& stats) {
+  const auto& particles = list_.particles();
+  if (particles.empty()) return;
+  Upload(particleBuffer_, particles.data(), particles.size() * sizeof(ParticleInstance));
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  particle_.Use();
+  bound_ = &particle_;
+  SetMat4(particle_, "u_viewProj", view.viewProj);
+  SetVec3(particle_, "u_cameraRight", view.cameraRight);
+  SetVec3(particle_, "u_cameraUp", view.cameraUp);
+  glBindVertexArray(particleVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(particles.size()));
+  ++stats.drawCalls;
+  stats.triangles += 2 * static_cast<long long>(particles.size());
+  glEnable(GL_CULL_FACE);
 }
 
 }  // namespace eng::gl

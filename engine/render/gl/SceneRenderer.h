@@ -1,20 +1,60 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 
+#include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/GlMeshCache.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/ShadowPass.h"
 
 namespace eng::gl {
 
-// Turns a scene into draw calls.
+// Turns a scene into draw calls: the draw list's batches, in pass order, with the
+// shadow map first and the sky between the opaque and the transparent objects.
 class SceneRenderer {
  public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
   bool Init(std::string& error);
   FrameStats Render(Scene& scene, int widthPx, int heightPx);
   void SetShadows(bool on) { shadows_ = on; }
 
  private:
+  void Upload(unsigned buffer, const void* data, size_t bytes);
+  void DrawShadows(const ViewSetup& view, FrameStats& stats);
+  void SetFrameUniforms(Scene& scene, const ViewSetup& view);
+  void DrawBatch(const Batch& b, FrameStats& stats);
+  void EnterPass(DrawPass pass);
+  void DrawSky(const ViewSetup& view, FrameStats& stats);
+  void DrawParticles(const ViewSetup& view, FrameStats& stats);
+
   bool shadows_ = true;
+  std::array<GlShader, static_cast<size_t>(ToonProgram::Count)> toon_;
+  GlShader depth_;
+  GlShader sky_;
+  GlShader particle_;
+  GlMeshCache meshes_;
+  GlTextureCache textures_;
+  ShadowPass shadow_;
+  DrawList list_;
+  unsigned instanceBuffer_ = 0;
+  unsigned shadowBuffer_ = 0;
+  unsigned particleBuffer_ = 0;
+  unsigned particleVao_ = 0;
+  unsigned quadBuffer_ = 0;
+  unsigned materialBuffer_ = 0;
+  unsigned emptyVao_ = 0;
+  Vec3 skyTop_{0.4f, 0.8f, 1};
+  Vec3 skyBottom_{0.9f, 0.95f, 1};
+  const GlShader* bound_ = nullptr;
+  int boundTexture_ = -2;
 };
 
 }  // namespace eng::gl

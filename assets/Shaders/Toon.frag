@@ -1,0 +1,75 @@
+// Shared fragment stage of every toon material: two bands between the material's
+// main and shadow colours from the sun, a rim on the sunward edge, an optional
+// specular band, shadow-map shadows on receivers, then the fogs. Colours are the
+// authored sRGB values: the bands choose between them rather than computing
+// physical light, so no conversion is needed.
+in vec3 v_normal;
+in vec2 v_uv;
+in vec2 v_fog;
+#ifdef RECEIVE_SHADOWS
+in vec4 v_lightPos;
+#endif
+#ifdef RIM
+in float v_rim;
+#endif
+#if defined(SPECULAR) || defined(PIT)
+in vec3 v_worldPos;
+#endif
+flat in vec4 v_main;
+flat in vec4 v_shade;
+flat in vec4 v_rimColor;
+flat in vec4 v_fogColor;
+#ifdef SPECULAR
+flat in vec3 v_specColor;
+#endif
+
+uniform sampler2D u_mainTex;
+uniform sampler2DShadow u_shadowMap;
+uniform float u_shadowsOn;
+uniform vec3 u_lightDir;
+uniform vec3 u_cameraPos;
+uniform vec3 u_horizon;
+uniform float u_pitTop;
+
+layout(location = 0) out vec4 o_color;
+
+void main() {
+#ifdef PIT
+  // The pit's walls darken with depth below the opening; a lighter lip marks its edge.
+  float below = u_pitTop - v_worldPos.y;
+  vec3 wall = mix(v_main.rgb * 1.8, v_shade.rgb, clamp(below / 2.0, 0.0, 1.0));
+  float lip = 1.0 - smoothstep(0.0, 0.3, below);
+  o_color = vec4(mix(wall, v_rimColor.rgb, lip * 0.7), 1.0);
+#else
+  vec3 n = normalize(v_normal);
+  vec3 albedo = v_main.rgb;
+  vec3 shade = v_shade.rgb;
+#ifdef MAIN_TEX
+  vec3 tex = texture(u_mainTex, v_uv).rgb;
+  albedo *= tex;
+  shade *= tex;
+#endif
+  float ndl = dot(n, u_lightDir);
+  float light = smoothstep(0.0, 0.08, ndl);
+#ifdef RECEIVE_SHADOWS
+  if (u_shadowsOn > 0.5) {
+    vec3 p = v_lightPos.xyz / v_lightPos.w * 0.5 + 0.5;
+    if (all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0))))
+      light *= mix(0.45, 1.0, texture(u_shadowMap, p));
+  }
+#endif
+  // Inside the lit band a gentle fall-off keeps the faces of a box apart.
+  vec3 color = mix(shade, albedo * (0.84 + 0.16 * clamp(ndl, 0.0, 1.0)), light);
+#ifdef RIM
+  color = mix(color, v_rimColor.rgb, smoothstep(v_shade.a - 0.02, v_shade.a + 0.02, v_rim) * 0.5);
+#endif
+#ifdef SPECULAR
+  vec3 halfway = normalize(u_lightDir + normalize(u_cameraPos - v_worldPos));
+  float spec = pow(max(dot(n, halfway), 0.0), 24.0 * max(v_fogColor.a, 0.05));
+  spec = smoothstep(0.5 - v_rimColor.a * 0.5, 0.5 + v_rimColor.a * 0.5, spec * light);
+  color += v_specColor * spec * 0.4;
+#endif
+  color = mix(v_fogColor.rgb, color, v_fog.x);
+  o_color = vec4(mix(color, u_horizon, v_fog.y), v_main.a);
+#endif
+}

@@ -1,0 +1,2 @@
+// The hills around the course.
+#define RIM

@@ -1,0 +1,3 @@
+// Foliage: rim-lit, swaying in the wind.
+#define RIM
+#define SWAY

@@ -1,0 +1,2 @@
+// Untextured parts of props and the course markers.
+#define RIM

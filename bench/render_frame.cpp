@@ -1,0 +1,89 @@
+// The CPU side of one drawn frame of the heaviest shipped stage: walking the scene,
+// culling, sorting the draw list by its keys and filling the instance buffers. The
+// stage's renderers are copied 1 to 5 times over to show how it grows.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+#include "app/wiring/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/DrawList.h"
+
+namespace {
+
+constexpr int kHeaviestStage = 3;
+constexpr float kAspect = 540.0f / 960.0f;
+
+// Copies every drawn renderer of the scene `copies` times, each copy a root object
+// at its original's world pose, nudged so the copies are distinct objects.
+void CopyRenderers(eng::Scene& scene, int copies) {
+  const auto originals = scene.FindObjectsOfType<eng::MeshRenderer>();
+  for (int c = 1; c <= copies; ++c)
+    for (const eng::MeshRenderer* r : originals) {
+      eng::GameObject* go = scene.CreateObject(r->gameObject().name() + " copy");
+      const eng::Transform& t = r->transform();
+      go->transform().SetPosition(t.position() + eng::Vec3(0.01f * static_cast<float>(c), 0, 0));
+      go->transform().SetRotation(t.rotation());
+      go->transform().SetLocalScale(t.lossyScale());
+      auto* copy = go->AddComponent<eng::MeshRenderer>();
+      copy->SetMesh(r->mesh());
+      copy->SetSharedMaterial(r->sharedMaterial());
+    }
+}
+
+void BM_DrawListBuild(benchmark::State& state) {
+  eng::log::Init("error");
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("hole-bench-render-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(data);
+  eng::AppPaths::SetDataDir(data);
+  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+  eng::Prefs::OpenDefault(data);
+  {
+    AppOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.stage = kHeaviestStage;
+    o.seconds = 60;
+    GameSession session(o);
+    if (!session.Start()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    // A few seconds in: the run is under way and every obstacle is in place.
+    while (session.scene().time().time < 3.0 && session.Step()) {
+    }
+    const int multiple = static_cast<int>(state.range(0));
+    CopyRenderers(session.scene(), multiple - 1);
+    eng::gl::DrawList list;
+    for (auto _ : state) {
+      eng::gl::ViewSetup view;
+      eng::gl::DrawList::SetupView(session.scene(), kAspect, view);
+      list.Build(session.scene(), view, session.scene().time().time);
+      benchmark::DoNotOptimize(list.instances().data());
+    }
+    state.counters["renderers"] =
+        static_cast<double>(session.scene().FindObjectsOfType<eng::MeshRenderer>().size());
+    state.counters["instances"] = static_cast<double>(list.instances().size());
+    state.counters["batches"] = static_cast<double>(list.batches().size());
+    state.SetComplexityN(multiple);
+    session.Shutdown();
+  }
+  eng::Prefs::CloseDefault();
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_DrawListBuild)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+#include "engine/render/gl/GlShader.h"
+
+#include <epoxy/gl.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/core/Resources.h"
+
+namespace eng::gl {
+
+namespace {
+
+std::string InfoLog(GLuint object, bool isProgram) {
+  GLint length = 0;
+  if (isProgram)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(static_cast<size_t>(std::max(length, 1)), '\0');
+  if (isProgram)
+    glGetProgramInfoLog(object, length, nullptr, text.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, text.data());
+  std::string log(text.data());
+  while (!log.empty() && (log.back() == '\n' || log.back() == '\0')) log.pop_back();
+  return log.empty() ? "(the driver gave no message)" : log;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, const std::string& programName,
+               std::string& error) {
+  const GLuint shader = glCreateShader(stage);
+  const std::string full = GlShader::Preamble() + source;
+  const char* text = full.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  error = "shader \"" + programName + "\" (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+          " stage) does not compile: " + InfoLog(shader, false);
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GlShader::~GlShader() {
+  if (program_) glDeleteProgram(program_);
+}
+
+std::string GlShader::Preamble() {
+  // Desktop GL 3.3 core accepts the ES precision statements, so one preamble body
+  // serves both once the version line is swapped.
+  return "#version 330 core\n"
+         "precision highp float;\n"
+         "precision highp int;\n"
+         "precision highp sampler2D;\n"
+         "precision highp sampler2DShadow;\n"
+         "#line 1\n";
+}
+
+bool GlShader::ReadSource(std::string_view relativePath, std::string& text, std::string& error) {
+  const auto file = Resources::Root() / "Shaders" / std::filesystem::path(relativePath);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "shader source " + file.string() + " cannot be read";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool GlShader::Build(std::string name, const std::string& vertexSource,
+                     const std::string& fragmentSource, std::string& error) {
+  name_ = std::move(name);
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name_, error);
+  if (!vs) return false;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name_, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = "shader \"" + name_ + "\" does not link: " + InfoLog(program_, true);
+    glDeleteProgram(program_);
+    program_ = 0;
+    return false;
+  }
+  return true;
+}
+
+void GlShader::Use() const {
+  glUseProgram(program_);
+}
+
+int GlShader::Uniform(const char* uniformName) const {
+  auto it = uniforms_.find(uniformName);
+  if (it != uniforms_.end()) return it->second;
+  const int location = glGetUniformLocation(program_, uniformName);
+  uniforms_.emplace(uniformName, location);
+  return location;
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace eng::gl {
+
+// One linked shader program. Sources are written once within GLSL ES 3.00; the
+// version line is chosen here for the platform, so a phone build only swaps it.
+class GlShader {
+ public:
+  GlShader() = default;
+  ~GlShader();
+  GlShader(const GlShader&) = delete;
+  GlShader& operator=(const GlShader&) = delete;
+
+  // The version line and default precisions put before every source.
+  static std::string Preamble();
+  // Reads a source file under the asset root's "Shaders" folder; false with the
+  // path in error when it cannot be read.
+  static bool ReadSource(std::string_view relativePath, std::string& text, std::string& error);
+
+  // Compiles and links; on failure error names the program, the stage and the
+  // driver's log.
+  bool Build(std::string name, const std::string& vertexSource, const std::string& fragmentSource,
+             std::string& error);
+
+  const std::string& name() const { return name_; }
+  unsigned id() const { return program_; }
+  void Use() const;
+  // -1 for a uniform the driver dropped as unused; setting it is then a no-op.
+  int Uniform(const char* uniformName) const;
+
+ private:
+  std::string name_;
+  unsigned program_ = 0;
+  mutable std::unordered_map<std::string, int> uniforms_;
+};
+
+}  // namespace eng::gl

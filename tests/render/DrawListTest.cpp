@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/DrawList.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+using eng::Vec3;
+using eng::gl::DrawList;
+using eng::gl::DrawPass;
+
+std::shared_ptr<eng::Material> Toon(const char* shader, eng::Color main) {
+  auto m = std::make_shared<eng::Material>(shader);
+  m->SetColor("_MainColor", main);
+  return m;
+}
+
+// A camera at the origin looking along +Z, and objects put in front of it.
+class DrawListTest : public testing_support::SceneTest {
+ protected:
+  DrawListTest() {
+    eng::GameObject* cam = scene.CreateObject("Main Camera");
+    cam->AddComponent<eng::Camera>();
+  }
+  eng::MeshRenderer* Add(const char* mesh, std::shared_ptr<eng::Material> m, Vec3 at) {
+    eng::GameObject* go = scene.CreateObject(std::string(mesh));
+    go->transform().SetPosition(at);
+    auto* r = go->AddComponent<eng::MeshRenderer>();
+    r->SetMeshName(mesh);
+    r->SetSharedMaterial(std::move(m));
+    return r;
+  }
+  const DrawList& Build() {
+    eng::gl::ViewSetup view;
+    EXPECT_TRUE(DrawList::SetupView(scene, 9.0f / 16.0f, view));
+    list.Build(scene, view, 0);
+    return list;
+  }
+  int Instances(DrawPass pass) const {
+    int n = 0;
+    for (const auto& b : list.batches())
+      if (b.pass == pass) n += static_cast<int>(b.count);
+    return n;
+  }
+  DrawList list;
+};
+
+TEST_F(DrawListTest, ObjectsSharingMeshAndTextureAreOneBatchWhateverTheirColours) {
+  auto red = Toon("Toon/Plain", {1, 0, 0, 1});
+  auto blue = Toon("Toon/Plain", {0, 0, 1, 1});
+  for (int i = 0; i < 3; ++i) Add("Cube", red, {float(i), 0, 10});
+  for (int i = 0; i < 2; ++i) Add("Cube", blue, {float(i), 1, 12});
+  Add("Cube", Toon("Toon/Jelly", {0, 1, 0, 1}), {0, 2, 10});
+  Build();
+  ASSERT_EQ(list.batches().size(), 2u) << "one per program";
+  const auto& plain = list.batches()[0].program == eng::gl::ToonProgram::Plain ? list.batches()[0]
+                                                                               : list.batches()[1];
+  EXPECT_EQ(plain.count, 5u);
+  // Each instance keeps its own material's colour through its slot.
+  std::set<float> slots;
+  for (uint32_t i = plain.first; i < plain.first + plain.count; ++i)
+    slots.insert(list.instances()[i].material.x);
+  EXPECT_EQ(slots.size(), 2u);
+  for (float s : slots) {
+    const auto& c = list.materials()[static_cast<size_t>(s)].mainColor;
+    EXPECT_TRUE((c == eng::Vec4(1, 0, 0, 1)) || (c == eng::Vec4(0, 0, 1, 1)));
+  }
+}
+
+TEST_F(DrawListTest, WhatTheCameraCannotSeeIsNotDrawnButMayStillCastAShadow) {
+  auto m = Toon("Toon/Plain", {1, 1, 1, 1});
+  Add("Cube", m, {0, 0, 10});
+  Add("Cube", m, {0, 0, -10});   // behind the camera
+  Add("Cube", m, {0, 0, 5000});  // beyond the far plane
+  Add("Cube", m, {0, 0, 10})->SetEnabled(false);
+  Build();
+  EXPECT_EQ(Instances(DrawPass::Opaque), 1);
+}
+
+TEST_F(DrawListTest, PassesRunHoleMaskPitObjectsThenGroundWithHigherGroundFirst) {
+  Add("Cube", Toon("Toon/Object", {1, 1, 1, 1}), {0, 0, 10});
+  Add("Plane", Toon("Toon/Ground", {0, 0, 1, 1}), {0, -0.05f, 20});
+  auto* road = Add("Plane", Toon("Toon/Ground", {1, 1, 1, 1}), {0, 0, 20});
+  road->material()->SetMainTexture("Theme/t_bg01_road");
+  Add("Cylinder", Toon("Toon/Hole", {0, 0, 0, 1}), {0, 0, 8});
+  Add("Cube", Toon("Toon/Glass", {1, 1, 1, 0.5f}), {1, 0, 10});
+  Build();
+  std::vector<DrawPass> order;
+  for (const auto& b : list.batches()) order.push_back(b.pass);
+  EXPECT_EQ(order,
+            (std::vector<DrawPass>{DrawPass::HoleMask, DrawPass::Pit, DrawPass::Opaque,
+                                   DrawPass::Ground, DrawPass::Ground, DrawPass::Transparent}));
+  EXPECT_EQ(list.batches()[3].texture, 0) << "the road, above the edge, comes first";
+  EXPECT_EQ(list.unknownShaders().count("Toon/Glass"), 1u);
+}
+
+TEST_F(DrawListTest, RoundShapesFarAwayUseFewerFacets) {
+  auto m = Toon("Toon/Plain", {1, 1, 1, 1});
+  Add("Sphere", m, {0, 0, 3});
+  Add("Sphere", m, {0, 0, 300});
+  Build();
+  ASSERT_EQ(list.batches().size(), 2u) << "one mesh each";
+  size_t fewest = SIZE_MAX, most = 0;
+  for (const auto& b : list.batches()) {
+    const size_t n = list.meshes()[static_cast<size_t>(b.mesh)]->triangleCount();
+    fewest = std::min(fewest, n);
+    most = std::max(most, n);
+  }
+  EXPECT_LT(fewest * 2, most);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "app/wiring/GameApp.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/EglContext.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/Screen.h"
+#include "game/CameraControl.h"
+#include "game/GameManager.h"
+#include "hole/GroundControl.h"
+#include "hole/Hole.h"
+#include "support/LogCapture.h"
+#include "support/SceneFixture.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Vec3;
+
+struct Rgb {
+  float r, g, b;
+  float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
+  float distance(const Rgb& o) const {
+    return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
+  }
+};
+
+// One offscreen frame, read back top row first.
+class Frame {
+ public:
+  Frame(int w, int h, std::vector<unsigned char> rgba) : w_(w), h_(h), rgba_(std::move(rgba)) {}
+  // x, y in pixels from the top-left corner.
+  Rgb At(int x, int y) const {
+    x = std::clamp(x, 0, w_ - 1);
+    y = std::clamp(y, 0, h_ - 1);
+    const unsigned char* p = &rgba_[static_cast<size_t>((y * w_ + x) * 4)];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+  }
+  // A screen point of the overlay's convention (y up from the bottom).
+  Rgb AtScreen(const Vec3& s) const {
+    return At(static_cast<int>(s.x), h_ - 1 - static_cast<int>(s.y));
+  }
+  int w() const { return w_; }
+
+ private:
+  int w_, h_;
+  std::vector<unsigned char> rgba_;
+};
+
+Rgb TextureMean(const fs::path& png) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+  EXPECT_NE(px, nullptr) << png;
+  double sum[3] = {0, 0, 0};
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) sum[c] += px[i * 3 + c];
+  stbi_image_free(px);
+  const double k = 255.0 * w * h;
+  return {float(sum[0] / k), float(sum[1] / k), float(sum[2] / k)};
+}
+
+class SceneRendererTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 270;
+  static constexpr int kH = 480;
+  void SetUp() override {
+    std::string error;
+    context = eng::gl::EglContext::Create(kW, kH, error);
+    ASSERT_TRUE(context) << error;
+    eng::Screen::SetSize(kW, kH);
+    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+    eng::Resources::ClearCache();
+  }
+  void TearDown() override {
+    eng::Screen::ResetSize();
+    eng::Resources::ClearCache();
+  }
+  Frame Draw(eng::Scene& scene, eng::gl::FrameStats* stats = nullptr) {
+    context->Bind();
+    const eng::gl::FrameStats s = renderer.Render(scene, kW, kH);
+    if (stats) *stats = s;
+    return Frame(kW, kH, renderer.ReadPixels(kW, kH));
+  }
+  std::unique_ptr<eng::gl::EglContext> context;
+  eng::gl::GlRenderer renderer;
+};
+
+// A shipped stage in play: the sky above, the road around the hole and a pit darker
+// than the road, found where the camera's own world-to-screen conversion puts them.
+TEST_F(SceneRendererTest, AStageInPlayShowsSkyRoadAndADarkPitWhereTheCameraPutsThem) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  testing_support::TempDir data;
+  eng::AppPaths::SetDataDir(data.path());
+  eng::Prefs::OpenDefault(data.path());
+  AppOptions options;
+  options.headless = true;
+  options.autoplay = true;
+  options.stage = 2;
+  options.seconds = 60;
+  GameSession session(options);
+  ASSERT_TRUE(session.Start()) << session.error();
+  // Just after the start, before anything has reached the hole.
+  while (session.scene().time().time < 0.5) ASSERT_TRUE(session.Step());
+  eng::gl::FrameStats stats;
+  const Frame frame = Draw(session.scene(), &stats);
+  EXPECT_GT(stats.drawCalls, 3);
+  EXPECT_GT(stats.triangles, 100);
+
+  const GameManager* gm = GameManager::Instance;
+  ASSERT_NE(gm, nullptr);
+  const eng::Camera* camera = gm->GetCameraControl()->GetMainCamera();
+  const Hole* hole = gm->GetHoleObject();
+  const Vec3 centre = hole->transform().position();
+  const float radius = 0.5f * hole->transform().lossyScale().x;
+
+  // Sky: the top row lies within the theme's gradient.
+  const auto sky = eng::Resources::Load<eng::Material>("Theme/Sky");
+  const eng::Color top = sky->GetColor("_Top"), bottom = sky->GetColor("_Bottom");
+  int skyPixels = 0;
+  for (int x = 0; x < frame.w(); x += 9) {
+    const Rgb p = frame.At(x, 1);
+    auto within = [](float v, float a, float b) {
+      return v >= std::min(a, b) - 0.05f && v <= std::max(a, b) + 0.05f;
+    };
+    skyPixels += within(p.r, top.r, bottom.r) && within(p.g, top.g, bottom.g) &&
+                 within(p.b, top.b, bottom.b);
+  }
+  EXPECT_GE(skyPixels, 15) << "of 30 samples along the top row";
+
+  // The road's colour is the road texture's, lit; the pit is much darker.
+  const auto road = gm->GetHoleObject()->GetGroundGenerator()->groundMaterial;
+  ASSERT_TRUE(road);
+  const Rgb roadMean = TextureMean(fs::path(HOLE_SOURCE_ASSETS) / (road->mainTexture() + ".png"));
+  const Rgb pit = frame.AtScreen(camera->WorldToScreenPoint(centre));
+  int roadPixels = 0;
+  for (int i = 0; i < 8; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 8;
+    const Vec3 around = centre + Vec3(std::cos(a), 0, std::sin(a)) * (radius * 1.8f + 0.3f);
+    const Rgb p = frame.AtScreen(camera->WorldToScreenPoint(around));
+    roadPixels += p.distance(roadMean) < 0.2f;
+    EXPECT_GT(p.luma(), pit.luma() + 0.25f) << "around the hole, sample " << i;
+  }
+  EXPECT_GE(roadPixels, 5) << "of 8 samples around the hole";
+  EXPECT_LT(pit.luma(), 0.2f);
+  session.Shutdown();
+  eng::Prefs::CloseDefault();
+}
+
+// A minimal world: a camera looking at one object.
+class OneObjectTest : public SceneRendererTest {
+ protected:
+  void SetUp() override {
+    SceneRendererTest::SetUp();
+    eng::GameObject* cam = scene.CreateObject("Main Camera");
+    cam->AddComponent<eng::Camera>();
+    cam->transform().SetPosition({0, 1, -4});
+    cam->transform().LookAt({0, 0, 0});
+    eng::GameObject* obj = scene.CreateObject("Object");
+    object = obj->AddComponent<eng::MeshRenderer>();
+    object->SetMeshName("Cube");
+    obj->transform().SetLocalScale({2, 2, 2});
+  }
+  Rgb Centre(const Frame& f) const { return f.At(kW / 2, kH / 2); }
+  eng::Scene scene;
+  eng::MeshRenderer* object = nullptr;
+};
+
+TEST_F(OneObjectTest, AMissingTextureDrawsACheckerAndIsReportedOnce) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  auto m = std::make_shared<eng::Material>("Toon/Object");
+  m->SetColor("_MainColor", eng::Color::White());
+  m->SetMainTexture("Theme/no_such_texture");
+  object->SetSharedMaterial(m);
+  LogCapture log;
+  Draw(scene);
+  const Frame frame = Draw(scene);
+  EXPECT_EQ(log.CountAt(spdlog::level::warn, "Theme/no_such_texture"), 1u);
+  int magenta = 0, black = 0;
+  for (int y = kH / 2 - 20; y < kH / 2 + 20; y += 2)
+    for (int x = kW / 2 - 20; x < kW / 2 + 20; x += 2) {
+      const Rgb p = frame.At(x, y);
+      magenta += p.r > 0.6f && p.b > 0.6f && p.g < 0.25f;
+      black += p.luma() < 0.1f;
+    }
+  EXPECT_GT(magenta, 20);
+  EXPECT_GT(black, 20);
+}
+
+TEST_F(OneObjectTest, ChangingAMaterialsFogHeightsChangesWhatIsSeen) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  // An object sunk below the road, as one falling into the hole is.
+  object->transform().SetPosition({0, -2, 0});
+  scene.Find("Main Camera")->transform().LookAt({0, -2, 0});
+  auto m = std::make_shared<eng::Material>("Toon/Jelly");
+  m->SetColor("_MainColor", {1, 0.6f, 0.1f, 1});
+  m->SetColor("_ShadowColor", {0.5f, 0.3f, 0.1f, 1});
+  m->SetColor("_FogColor", {0.1f, 0.1f, 0.1f, 1});
+  m->SetFloat("_FogMaxHeight", 0);
+  m->SetFloat("_FogMinHeight", -3);
+  object->SetSharedMaterial(m);
+  const Rgb fogged = Centre(Draw(scene));
+  m->SetFloat("_FogMinHeight", -250);
+  const Rgb clear = Centre(Draw(scene));
+  EXPECT_LT(fogged.luma() + 0.2f, clear.luma());
+  EXPECT_GT(clear.r, 0.6f);
+}
+
+TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
+  testing_support::TempDir assets;
+  fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",
+           fs::copy_options::recursive);
+  testing_support::WriteFile(assets / "Shaders/Toon/Jelly.glsl",
+                             "#define RIM\nthis is not glsl;\n");
+  eng::Resources::SetRoot(assets.path());
+  eng::gl::GlRenderer broken;
+  std::string error;
+  EXPECT_FALSE(broken.Init(error));
+  EXPECT_NE(error.find("\"Toon/Jelly\""), std::string::npos) << error;
+  EXPECT_NE(error.find("error"), std::string::npos) << "the driver's log: " << error;
+
+  fs::remove(assets / "Shaders/Toon/Jelly.glsl");
+  error.clear();
+  eng::gl::GlRenderer missing;
+  EXPECT_FALSE(missing.Init(error));
+  EXPECT_NE(error.find("Jelly.glsl"), std::string::npos) << error;
+}
+
+}  // namespace
