@@ -17,8 +17,10 @@ add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${HOLE_FUZZ}>>:_GLIBCXX_AS
 
 if(HOLE_FUZZ)
   # Every library is instrumented for the fuzzer; only the fuzz targets link its main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
+  # clang 14 cannot emit the function-type check in coroutines once coverage is on
+  # ("cannot represent a difference across sections"); every other check stays.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -27,10 +29,12 @@ if(HOLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# A static library made of every .cpp under the given folders.
+# A static library made of every .cpp under the given folders. With INCLUDE_ONLY, its own
+# sources see only those top-level folders: an include of any other layer fails to compile.
 function(hole_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "INCLUDE_ONLY")
   set(srcs)
-  foreach(dir ${ARGN})
+  foreach(dir ${arg_UNPARSED_ARGUMENTS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND srcs ${found})
   endforeach()
@@ -40,6 +44,15 @@ function(hole_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(arg_INCLUDE_ONLY)
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+    file(MAKE_DIRECTORY ${root})
+    foreach(dir ${arg_INCLUDE_ONLY})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endforeach()
+    target_include_directories(${name} PUBLIC ${root})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
   hole_warnings(${name})
 endfunction()

@@ -11,7 +11,8 @@ namespace {
 
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-publisher-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "fuzz-publisher-XXXXXX").string();
     return std::filesystem::path(mkdtemp(pattern.data()));
   }();
   return folder;

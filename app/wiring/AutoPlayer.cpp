@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "engine/core/Scene.h"
 #include "engine/input/InputQueue.h"
@@ -42,6 +43,16 @@ bool TapStartsTheRun(const eng::OverlayHit& hit) {
   if (!button || !hit.interactable) return false;
   return std::any_of(button->onClickCalls.begin(), button->onClickCalls.end(),
                      [](const eng::ButtonCall& c) { return c.method == "StartStage"; });
+}
+
+// Grid of points searched for a control to tap: columns and rows across the screen.
+constexpr int kTapColumns = 24;
+constexpr int kTapRows = 40;
+
+bool BoundTo(const eng::Button& button, std::string_view method) {
+  return std::any_of(
+      button.onClickCalls.begin(), button.onClickCalls.end(),
+      [&](const eng::ButtonCall& c) { return c.component == "GameManager" && c.method == method; });
 }
 
 // The hole takes only what stands on the road: a floating thing, or a block still
@@ -86,6 +97,35 @@ void AutoPlayer::LiftFinger() {
   scene().System<eng::InputQueue>().Push(
       eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, finger_));
   fingerDown_ = false;
+}
+
+bool AutoPlayer::TapControl(const char* method) {
+  const auto buttons = scene().FindObjectsOfType<eng::Button>(true);
+  if (std::none_of(buttons.begin(), buttons.end(),
+                   [&](const eng::Button* b) { return BoundTo(*b, method); })) {
+    GameManager* gm = GameManager::Instance;
+    const std::string_view m = method;
+    if (m == "RePrepareStage") gm->RePrepareStage();
+    if (m == "NextPrepareStage") gm->NextPrepareStage();
+    return true;
+  }
+  // Where on the screen the control shows on top and takes a tap now.
+  const float w = static_cast<float>(eng::Screen::width());
+  const float h = static_cast<float>(eng::Screen::height());
+  for (int row = 0; row < kTapRows; ++row)
+    for (int col = 0; col < kTapColumns; ++col) {
+      const eng::Vec2 point{(static_cast<float>(col) + 0.5f) * w / kTapColumns,
+                            (static_cast<float>(row) + 0.5f) * h / kTapRows};
+      const eng::OverlayHit hit = eng::ControlAt(scene(), point);
+      const auto* button = dynamic_cast<const eng::Button*>(hit.control);
+      if (!button || !hit.interactable || !BoundTo(*button, method)) continue;
+      LiftFinger();
+      auto& input = scene().System<eng::InputQueue>();
+      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, point));
+      input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, point));
+      return true;
+    }
+  return false;
 }
 
 void AutoPlayer::CollectObstacles() {
@@ -179,6 +219,19 @@ void AutoPlayer::Update() {
     CollectObstacles();
   }
   const GameState state = gm->State();
+  if (state != seenState_) {
+    seenState_ = state;
+    stateSince_ = time().time;
+    tapped_ = false;
+  }
+  // One tap per screen: a stage change may take a fade before the state moves on.
+  const double onScreen = time().time - stateSince_;
+  if (state == GameState::DEATH && !tapped_ && onScreen >= retryDelay)
+    tapped_ = TapControl("RePrepareStage");
+  if (state == GameState::END_SCENE && !tapped_ && nextStages > 0 && onScreen >= nextDelay) {
+    tapped_ = TapControl("NextPrepareStage");
+    if (tapped_) --nextStages;
+  }
   if (state == GameState::READY) {
     if (readySince_ < 0) readySince_ = time().time;
     // A tap; if the stage is still waiting a moment later, another.

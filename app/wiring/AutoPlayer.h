@@ -3,21 +3,30 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/Definition.h"
 #include "hole/HoleDragInput.h"
 
 class Obstacle;
 
 // The game's own QA player: it taps to start the run and steers by dragging a
 // finger on the road, toward the nearest obstacle ahead that fits the hole and
-// away from bombs. Its finger goes through the same input queue as the window's
-// pointer, so a recording of its run replays without it. It has no randomness, so
-// a run repeats exactly.
+// away from bombs; after a lost run it taps retry, and after a clear, while it
+// has stages left to play, the end screen's next control. Its finger goes through
+// the same input queue as the window's pointer, so a recording of its run replays
+// without it. It has no randomness, so a run repeats exactly.
 class AutoPlayer : public eng::Component {
  public:
   void Update() override;
 
   // Game seconds between the stage being ready and the tap that starts it.
   float startDelay = 0.5f;
+  // Game seconds on the death screen before tapping retry.
+  float retryDelay = 1.0f;
+  // Game seconds on the clear screen before tapping next: the gems have landed
+  // and been saved by then.
+  float nextDelay = 2.0f;
+  // Clears after which it moves on to the next stage; none leaves it on the clear screen.
+  int nextStages = 0;
 
  private:
   struct Lane {
@@ -32,6 +41,10 @@ class AutoPlayer : public eng::Component {
   void PressFinger(bool toStart);
   void MoveFinger(float dx);
   void LiftFinger();
+  // Taps the overlay's control bound to the game manager's `method` where it shows
+  // on top; a scene with no such control gets the action itself. False while the
+  // control is not there to tap yet.
+  bool TapControl(const char* method);
 
   eng::Ref<eng::GameObject> stage_;
   eng::Ref<HoleDragInput> drag_;
@@ -39,4 +52,7 @@ class AutoPlayer : public eng::Component {
   double readySince_ = -1;
   bool fingerDown_ = false;
   eng::Vec2 finger_{0, 0};
+  GameState seenState_ = GameState::NONE;
+  double stateSince_ = 0;
+  bool tapped_ = false;
 };

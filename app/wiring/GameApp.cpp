@@ -18,6 +18,7 @@
 #include "app/wiring/InputRouter.h"
 #include "app/wiring/OffscreenFrames.h"
 #include "app/wiring/Product.h"
+#include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -52,7 +53,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   std::string report;
   app.add_option("--report", report, "Print a report at exit")->check(CLI::IsMember({"json"}));
-  app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  auto* autoplay =
+      app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
+  app.add_option("--stages", o.stages,
+                 "Autoplay: clear this many stages in turn, moving on through the next control")
+      ->check(CLI::PositiveNumber)
+      ->needs(autoplay);
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
   std::string windowSize;
@@ -113,7 +119,7 @@ int MedianDrawCalls(const std::map<int, long>& frames) {
 }
 }  // namespace
 
-eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList) {
   eng::Json r = eng::Json::object();
   GameManager* gm = GameManager::Instance;
   r["stage"] = gm ? gm->GetCurrentStage() : 0;
@@ -126,6 +132,16 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats) {
     r["holePoint"] = gm->GetHolePoint();
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
+  }
+  if (SaveManager* save = SaveManager::Instance) r["gems"] = save->GetGem();
+  if (const RunRecorder* rec = scene.FindObjectOfType<RunRecorder>(true)) {
+    if (stagesList) {
+      r["stages"] = rec->AllJson();
+    } else if (!rec->attempts().empty()) {
+      const eng::Json last = rec->AttemptJson(rec->attempts().size() - 1);
+      for (auto it = last.begin(); it != last.end(); ++it)
+        if (it.key() != "stage") r[it.key()] = it.value();
+    }
   }
   r["levelUpSeconds"] = stats.levelUpSeconds;
   if (!stats.drawCalls.empty()) {
@@ -147,6 +163,7 @@ namespace {
 // Quitting waits this long in all for requests still on their way; a report cut
 // off is sent again at the next start, as its date was not stored.
 constexpr double kShutdownGraceSeconds = 1.0;
+constexpr double kSecondsPerStage = 150.0;
 constexpr const char* kSkyMaterial = "Theme/Sky";
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
@@ -159,10 +176,11 @@ bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
 
 GameSession::GameSession(AppOptions options)
     : options_(std::move(options)), scene_(std::make_unique<eng::Scene>()) {
-  // Without a limit a headless run stops after two minutes of game time, or where
-  // the recording it replays ended; a window plays until it is closed.
+  // Without a limit a headless run stops after two minutes of game time (a
+  // generous stage's worth per stage to clear), or where the recording it replays
+  // ended; a window plays until it is closed.
   if (options_.headless && !options_.frames && !options_.seconds && !options_.replayFile)
-    options_.seconds = 120.0;
+    options_.seconds = options_.stages ? kSecondsPerStage * *options_.stages : 120.0;
 }
 
 GameSession::~GameSession() {
@@ -198,6 +216,9 @@ bool GameSession::Start() {
     return false;
   }
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
+  eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
+  runRecorder->SetDontDestroyOnLoad(true);
+  runRecorder->AddComponent<RunRecorder>();
   input_ = std::make_unique<InputRouter>(*scene_);
   input_->Record(recorder_.get());
   input_->Replay(replay_.get());
@@ -205,7 +226,8 @@ bool GameSession::Start() {
     eng::GameObject* player = scene_->CreateObject("Built-in Player");
     // A window starts on the splash; the player waits there for the game scene.
     player->SetDontDestroyOnLoad(true);
-    player->AddComponent<AutoPlayer>();
+    auto* autoPlayer = player->AddComponent<AutoPlayer>();
+    if (options_.stages) autoPlayer->nextStages = *options_.stages - 1;
   }
   runStart_ = std::chrono::steady_clock::now();
   return true;
@@ -213,6 +235,10 @@ bool GameSession::Start() {
 
 bool GameSession::Step() {
   if (RunFinished(options_, *scene_, stats_.frames) || input_->quitRequested()) return false;
+  if (options_.stages) {
+    const RunRecorder* rec = scene_->FindObjectOfType<RunRecorder>(true);
+    if (rec && rec->CompletedClears() >= *options_.stages) return false;
+  }
   input_->BeforeFrame(stats_.frames);
   if (input_->quitRequested()) return false;
   const float dt = static_cast<float>(1.0 / options_.fps);

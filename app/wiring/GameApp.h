@@ -32,6 +32,8 @@ struct AppOptions {
   std::string logLevel = "info";
   bool reportJson = false;
   bool autoplay = false;
+  // With autoplay: stages to clear in one run, moving on through the next control.
+  std::optional<int> stages;
   bool realtime = false;
   // The window (ignored with --headless).
   int windowWidth = 540;
@@ -70,8 +72,9 @@ struct RunStats {
   FrameTimeSummary renderFrameMs;
 };
 
-// The end-of-run report.
-eng::Json BuildReport(eng::Scene& scene, const RunStats& stats);
+// The end-of-run report. With stagesList each stage attempt is an entry of
+// "stages"; otherwise the last attempt's figures sit at the top level.
+eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList = false);
 
 // One run of the game in a scene: the executable and the benchmarks drive it the same way.
 // Logging, the data folder and the asset root are set up by the caller.
@@ -95,7 +98,7 @@ class GameSession {
   InputRouter& input() { return *input_; }
   // Adds a drawn frame's figures to the report.
   void RecordRender(int drawCalls, long long triangles, double frameMs);
-  eng::Json Report() { return BuildReport(*scene_, stats_); }
+  eng::Json Report() { return BuildReport(*scene_, stats_, options_.stages.has_value()); }
 
  private:
   AppOptions options_;

@@ -146,6 +146,7 @@ void Scene::DestroyImmediate(GameObject* obj) {
     o->destroyed_ = true;
     for (Transform* t : o->transform_.children_) stack.push_back(&t->gameObject());
   }
+  ++hierarchyWalks_;
   for (GameObject* o : subtree) {
     for (auto& c : o->components_) {
       if (c->destroyed_) continue;
@@ -155,6 +156,7 @@ void Scene::DestroyImmediate(GameObject* obj) {
       UnregisterComponent(c.get());
     }
   }
+  --hierarchyWalks_;
   obj->DetachFromParent();
   // Free children before parents so no transform points at a freed parent.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);

@@ -51,6 +51,11 @@ class Scene {
   void Destroy(Component* c);
   void DestroyImmediate(GameObject* obj);
   void DestroyImmediate(Component* c);
+  // True while the scene walks a subtree it has already listed and calls hooks on it
+  // (destroying a subtree runs every OnDestroy, then frees what it listed). Reparenting
+  // then would move an object out of a subtree about to be freed, or into it, so
+  // Transform::SetParent refuses it with an assertion in debug builds.
+  bool WalkingHierarchy() const { return hierarchyWalks_ > 0; }
   // Destroys every root not marked to survive scene loads.
   void ClearForSceneLoad();
   void DestroyAll();
@@ -123,6 +128,7 @@ class Scene {
   Random random_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
+  int hierarchyWalks_ = 0;  // see WalkingHierarchy
   std::vector<Component*> behaviours_;
   size_t deadBehaviours_ = 0;
   std::vector<Ref<Component>> pendingStart_;

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -123,6 +124,7 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& worldUp) {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  assert(!owner_.scene().WalkingHierarchy() && "reparenting while a hierarchy is being walked");
   if (newParent == parent_) return;
   if (newParent && (newParent == this || newParent->IsChildOf(this))) return;
   const Vec3 worldPos = position();

@@ -132,6 +132,12 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
   std::vector<const btCollisionObject*> movedGround_;  // static colliders moved this step
+  // True while Bullet advances the world. Bullet then walks its own arrays of bodies
+  // and pairs, so a body or collider added or removed meanwhile (from a Bullet
+  // callback) would leave it reading freed or shifted entries: debug builds refuse
+  // it with an assertion. Trigger callbacks run after the step and may do either.
+  bool stepping_ = false;
+  void AssertNotStepping() const;
 };
 
 }  // namespace eng

@@ -63,26 +63,49 @@ class ShippedStagesTest : public testing_support::SceneTest {
 
 // An untouched template writes back identical, so authoring commands that load a
 // stage, change it and save it leave only their own change in the file.
-TEST_F(ShippedStagesTest, EveryStagePrefabAndEffectLoadsAndSavesBackUnchanged) {
+void ExpectRoundTrip(eng::Scene& scene, const std::string& path) {
+  eng::GameObject* holder = scene.CreateObject("Workbench");
+  holder->SetActive(false);
+  const fs::path file = fs::path(HOLE_SOURCE_ASSETS) / (path + ".json");
+  const std::string text = testing_support::ReadFile(file);
+  auto tmpl = eng::Template::Parse(text, file.string());
+  eng::GameObject* root = eng::Instantiate(scene, *tmpl, &holder->transform());
+  EXPECT_EQ(eng::TemplateText(eng::SaveTemplate(*root)), text) << path;
+}
+
+TEST_F(ShippedStagesTest, EveryPrefabAndEffectLoadsAndSavesBackUnchanged) {
   std::vector<std::string> all;
-  for (const char* folder : {"Stages", "Prefabs", "Particles"}) {
+  for (const char* folder : {"Prefabs", "Particles"}) {
     auto found = TemplatesUnder(folder);
     all.insert(all.end(), found.begin(), found.end());
   }
   ASSERT_GE(all.size(), 40u);
-  eng::GameObject* holder = scene.CreateObject("Workbench");
-  holder->SetActive(false);
-  for (const std::string& path : all) {
-    const fs::path file = fs::path(HOLE_SOURCE_ASSETS) / (path + ".json");
-    const std::string text = testing_support::ReadFile(file);
-    auto tmpl = eng::Template::Parse(text, file.string());
-    eng::GameObject* root = eng::Instantiate(scene, *tmpl, &holder->transform());
-    EXPECT_EQ(eng::TemplateText(eng::SaveTemplate(*root)), text) << path;
-  }
+  for (const std::string& path : all) ExpectRoundTrip(scene, path);
 }
 
+// One case per stage: the fifty stages are large, and apart they check in parallel.
+class ShippedStageRoundTripTest : public testing_support::SceneTest,
+                                  public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedStageRoundTripTest, TheStageLoadsAndSavesBackUnchanged) {
+  ExpectRoundTrip(scene, "Stages/" + std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStageRoundTripTest,
+                         ::testing::Range(1, kShippedStages + 1),
+                         [](const auto& param) { return "Stage" + std::to_string(param.param); });
+
 TEST_F(ShippedStagesTest, TheCommittedAssetsAreWhatTheCourseFilesMake) {
-  const std::string command = std::string(HOLE_TEST_BIN_DIR) + "/stage-gen --check";
+  std::string command = std::string(HOLE_TEST_BIN_DIR) + "/stage-gen --check";
+#ifdef __SANITIZE_ADDRESS__
+  // Generating all fifty stages takes minutes under the sanitizers; a few stages
+  // that between them use every kind of item stand in for the rest here.
+  testing_support::TempDir courses;
+  const fs::path source = fs::path(HOLE_TEST_SOURCE_DIR) / "tools" / "courses";
+  for (const char* n : {"1", "5", "24", "50"})
+    fs::copy_file(source / (std::string(n) + ".json"), courses / (std::string(n) + ".json"));
+  command += " --courses " + courses.path().string();
+#endif
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -31,6 +31,7 @@ struct Played {
   bool died = false;
   int highestLevel = 0;
   double endSeconds = -1;  // game time from the tap to the end line
+  bool endScene = false;   // the ending reached its reward
   int endScore = -1;
   int levelTwoSafe = 0, levelTwoEaten = 0, levelTwoBombs = 0;
 };
@@ -88,9 +89,13 @@ class StageCurveTest : public ::testing::TestWithParam<int> {
         out.died = true;
         break;
       }
-      if (state == GameState::END || state == GameState::END_SCENE) {
+      // The rank is settled on the end line; the ending then plays to its reward.
+      if ((state == GameState::END || state == GameState::END_SCENE) && out.endSeconds < 0) {
         out.endSeconds = now - startedAt;
         out.endScore = gm->GetHoleEndScore();
+      }
+      if (state == GameState::END_SCENE) {
+        out.endScene = true;
         break;
       }
     }
@@ -143,6 +148,7 @@ TEST_P(StageCurveTest, TheBuiltInPlayerClearsTheStageInItsPlannedTime) {
   ASSERT_FALSE(p.died) << "stopped at a gate";
   EXPECT_EQ(p.highestLevel, 2);
   ASSERT_GE(p.endSeconds, 0) << "never reached the end line";
+  EXPECT_TRUE(p.endScene) << "the ending never reached its reward";
   EXPECT_GE(p.endSeconds, 40);
   EXPECT_LE(p.endSeconds, 60);
   const int predicted = PredictedEndScore(stage, data / "setting.txt");

@@ -247,14 +247,12 @@ def build_section(level, length, rng, features, bombs, stage, x=0.0):
                 continue
             pts = s.line_points(z, z1, x)
             # Change of prefab every so often along the line.
-            k = 0
             seg_start = 0
             for i in range(1, len(pts)):
                 if i == len(pts) - 1 or (pts[i][1] - pts[seg_start][1] > 14 and rng.random() < 0.6):
                     s.lay_food(pts[seg_start:i + 1], food[fi % len(food)])
                     fi += 1
                     seg_start = i
-                    k += 1
             line += pts
             x = pts[-1][0]
             z = z1 + EVERY[lv]
@@ -272,9 +270,7 @@ def build_section(level, length, rng, features, bombs, stage, x=0.0):
                 wx = x_on(pts, wz)
                 span = 2.5 if lv == 0 else 3.5
                 sx = max(-ROAD[lv] + 0.2, min(ROAD[lv] - span - 0.2, wx - span / 2))
-                walker = "Duckling" if lv == 0 else rng.choice(["Sheep", "Car"]) if False else "Car"
-                if lv == 1:
-                    walker = rng.choice(["Car", "Van"])
+                walker = "Duckling" if lv == 0 else rng.choice(["Car", "Van"])
                 s.items.append({"prefab": walker, "z": r1(wz), "x": r1(sx),
                                 "path": [[0, 0, 0.1, 0], [span, 0, 1.4, 0.3], [0, 0, 1.4, 0.3]]})
                 s.take(sx + span / 2, wz, span / 2 + 0.5)
@@ -382,20 +378,20 @@ def build_section(level, length, rng, features, bombs, stage, x=0.0):
         if any(abs(bz - cz) < 8 for cz in s.castles):
             continue
         lx = x_on(line, bz)
-        for sign in (rng.choice([-1, 1]),):
-            bx = lx + sign * (gap + rng.uniform(0, 1.0))
-            if abs(bx) > ROAD[lv] - 0.3:
-                bx = lx - sign * (gap + rng.uniform(0, 1.0))
-            if abs(bx) > ROAD[lv] - 0.3:
-                continue
-            # The hole swings along the line: keep clear of where it goes nearby.
-            if any(abs(bx - x_on(line, bz + dz)) < gap for dz in (-6, -3, 3, 6)):
-                continue
-            if not s.clear(bx, bz, BOMB_RADIUS[lv] + 0.8):
-                continue
-            s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
-            s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
-            placed += 1
+        sign = rng.choice([-1, 1])
+        bx = lx + sign * (gap + rng.uniform(0, 1.0))
+        if abs(bx) > ROAD[lv] - 0.3:
+            bx = lx - sign * (gap + rng.uniform(0, 1.0))
+        if abs(bx) > ROAD[lv] - 0.3:
+            continue
+        # The hole swings along the line: keep clear of where it goes nearby.
+        if any(abs(bx - x_on(line, bz + dz)) < gap for dz in (-6, -3, 3, 6)):
+            continue
+        if not s.clear(bx, bz, BOMB_RADIUS[lv] + 0.8):
+            continue
+        s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
+        s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
+        placed += 1
     # Balloons float over the road out of the hole's reach: each one makes the last
     # gauge bigger without feeding it, so the top ranks move out of reach.
     balloons = next((float(f[8:]) for f in features if f.startswith("balloons")), 0)
@@ -433,13 +429,11 @@ def course(stage):
     else:
         lengths = [(0, 100 * scale), (1, 140 * scale), (2, 125 * scale)]
     sections = []
-    counts = {}
     x = 0.0
     for level, length in lengths:
         length = round(length)
         sec = build_section(level, length, rng, feats, bombs, stage, x)
         x = sec.exit_x
-        counts[level] = sec.food
         sections.append({"level": level, "length": length, "items": sec.items})
     times = [round((8 + lengths[0][1]) / SPEED[0])] if not start1 else [0.8]
     for level, length in lengths[(0 if start1 else 1):]:

@@ -155,8 +155,8 @@ def death_popup():
 def end_popup():
     return node("End", (0, 0), active=False, children=[
         node("Highlight", (CX, 1250), (720, 720), [image("UI/End/Highlight", raycast=False)]),
-        node("Banner Holder", (CX, 1250), children=[
-            node("Banner", (0, 0), (1000, 300), [image("UI/Banner/Banner0")], active=False),
+        node("Banner Holder", (CX, 1255), children=[
+            node("Banner", (0, 0), (1000, 360), [image("UI/Banner/Banner0")], active=False),
         ]),
         node("Rank Row", (CX, 1262)),
         node("Clear Button", (CX, 300), (520, 170), [

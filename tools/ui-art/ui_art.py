@@ -145,20 +145,21 @@ def star(c, cx, cy, r, fill):
 
 
 def banner(out, tier):
-    c = Canvas(1000, 300)
+    # The row of signs covers the middle of the band: the stars stand above it and
+    # the band and its tails show below and beside it.
+    c = Canvas(1000, 360)
     top, bottom = TIER_COLOURS[tier]
-    # Ribbon tails behind the band.
     for sx in (1, -1):
         x_in = 500 - sx * 380
         x_out = 500 - sx * 490
-        c.polygon([(x_in, 120), (x_out, 120), (x_out + sx * 50, 185), (x_out, 250), (x_in, 250)],
+        c.polygon([(x_in, 180), (x_out, 180), (x_out + sx * 50, 245), (x_out, 310), (x_in, 310)],
                   bottom, OUTLINE, 5)
-    glossy_box(c, (80, 80, 920, 230), 40, top, bottom)
+    glossy_box(c, (80, 110, 920, 290), 44, top, bottom)
     for i in range(3):
         lit = i <= tier
         cx = 500 + (i - 1) * 120
-        cy = 60 if i == 1 else 78
-        star(c, cx, cy, 52 if i == 1 else 44, (255, 214, 40, 255) if lit else (120, 120, 130, 255))
+        cy = 46 if i == 1 else 62
+        star(c, cx, cy, 44 if i == 1 else 38, (255, 214, 40, 255) if lit else (120, 120, 130, 255))
     c.save(os.path.join(out, "Banner", f"Banner{tier}.png"))
 
 
