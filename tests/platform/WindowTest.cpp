@@ -224,7 +224,8 @@ void ExpectPlayFrame(const Picture& p, const Pit& pit) {
   int skyLuma = 0;
   for (int x = 0; x < p.width; x += 10) skyLuma += Luma(p.At(x, 2));
   EXPECT_GT(skyLuma / (p.width / 10), 120) << "the top of the frame is bright sky";
-  ASSERT_GT(pit.pixels, 1500) << "no hole to be seen";
+  // Things falling in cover part of it; a bomb, the next darkest thing, is far smaller.
+  ASSERT_GT(pit.pixels, 800) << "no hole to be seen";
   const int cx = static_cast<int>(pit.x);
   const unsigned char* road = p.At(cx, std::min(p.height - 1, pit.bottom + 20));
   EXPECT_GT(Luma(road), 110) << "road colour under the hole: " << int(road[0]) << ","
