@@ -77,6 +77,9 @@ TEST_F(HoleAuthorTest, CommandsThatChangeNothingLeaveEveryStageByteForByte) {
   // two commands on every stage.
   std::vector<std::pair<std::string, int>> runs;
   for (int n = 1; n <= kShippedStages; ++n) runs.emplace_back("simulate", n);
+  // The generator labels the end points with the command's own code, so the command
+  // finds every shipped stage already labelled.
+  for (int n = 1; n <= kShippedStages; ++n) runs.emplace_back("change-end-canvas", n);
   for (const char* command : {"sort-z", "auto-gravity", "match", "change-theme"})
     for (int n : {1, 17, 33, kShippedStages}) runs.emplace_back(command, n);
   for (const auto& [command, n] : runs) {
@@ -157,6 +160,18 @@ TEST_F(HoleAuthorTest, EachCommandPutsRightWhatItOwnsAndShowsTheChangeFirst) {
 }
 
 TEST_F(HoleAuthorTest, EndPointsAreLabelledWithTheGrowingLevelTwoSizesOnce) {
+  const std::string shipped = Stage(4);
+  // A stage whose labels were wiped, as before any labelling.
+  std::function<void(Json&)> wipe = [&wipe](Json& object) {
+    if (object.contains("components"))
+      for (Json& c : object["components"])
+        if (c["type"] == "Text") c.erase("text");
+    if (object.contains("children"))
+      for (Json& child : object["children"]) wipe(child);
+  };
+  Edit(StagePath(4), wipe);
+  ASSERT_NE(Stage(4), shipped);
+
   const RunResult r = Author("change-end-canvas --stage 4 --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Json report = Json::parse(r.out);
@@ -180,6 +195,7 @@ TEST_F(HoleAuthorTest, EndPointsAreLabelledWithTheGrowingLevelTwoSizesOnce) {
             std::string::npos);
 
   const std::string labelled = Stage(4);
+  EXPECT_TRUE(labelled == shipped) << "the command labels otherwise than the generator";
   const RunResult again = Author("change-end-canvas --stage 4");
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_NE(again.out.find("unchanged"), std::string::npos);
