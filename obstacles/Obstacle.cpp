@@ -69,15 +69,20 @@ eng::Vec3 Normalized(const eng::Vec3& v) {
   return length > 1e-5f ? v / length : eng::Vec3{0, 0, 0};
 }
 
-// The object's names down from its root, each with its place among its siblings:
-// unique within the scene, and unchanged by objects added after it.
+// The object's names down from its root, each numbered among the siblings of the
+// same name before it: unique within the scene, and unchanged by objects of other
+// names added anywhere or by objects added after it.
 std::string StableKey(const eng::Transform& t) {
   std::string key;
   for (const eng::Transform* at = &t; at; at = at->parent()) {
     const auto& siblings =
         at->parent() ? at->parent()->children() : at->gameObject().scene().RootTransforms();
-    const auto index = std::find(siblings.begin(), siblings.end(), at) - siblings.begin();
-    key.insert(0, "/" + at->gameObject().name() + "#" + std::to_string(index));
+    const std::string& name = at->gameObject().name();
+    const auto self = std::find(siblings.begin(), siblings.end(), at);
+    const auto twins = std::count_if(siblings.begin(), self, [&](const eng::Transform* s) {
+      return s->gameObject().name() == name;
+    });
+    key.insert(0, "/" + name + "#" + std::to_string(twins));
   }
   return key;
 }

@@ -38,7 +38,7 @@ void AddCommon(CLI::App& sub, AuthorOptions& o, Common& c, bool stage, bool stag
   number->excludes(file);
   file->excludes(number);
   if (!stageOptional) {
-    sub.callback([&sub, &o] {
+    sub.callback([&o] {
       if (!o.stage && !o.file) throw CLI::ValidationError("give --stage N or a template file");
     });
   }

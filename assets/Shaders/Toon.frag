@@ -35,11 +35,12 @@ layout(location = 0) out vec4 o_color;
 
 void main() {
 #ifdef PIT
-  // The pit's walls darken with depth below the opening; a lighter lip marks its edge.
+  // The pit's walls fall from the rim colour at the opening into the dark below,
+  // with a thin light lip, so the depth reads and what drops in is seen dropping.
   float below = u_pitTop - v_worldPos.y;
-  vec3 wall = mix(v_main.rgb * 1.8, v_shade.rgb, clamp(below / 2.0, 0.0, 1.0));
-  float lip = 1.0 - smoothstep(0.0, 0.3, below);
-  o_color = vec4(mix(wall, v_rimColor.rgb, lip * 0.7), 1.0);
+  vec3 wall = mix(v_rimColor.rgb * 1.3, v_main.rgb * 0.6, smoothstep(0.0, 2.2, below));
+  float lip = 1.0 - smoothstep(0.04, 0.1, below);
+  o_color = vec4(mix(wall, v_rimColor.rgb * 2.2, lip), 1.0);
 #else
   vec3 n = normalize(v_normal);
   vec3 albedo = v_main.rgb;

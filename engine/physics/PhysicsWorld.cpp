@@ -115,13 +115,10 @@ void PhysicsWorld::WakeBodiesOnMovedGround() {
     return std::find(movedGround_.begin(), movedGround_.end(), o) != movedGround_.end();
   };
   // A manifold may still name a body that has since left the world and been freed,
-  // so its bodies are matched against the sleeping bodies by address, never read.
-  std::unordered_set<const btCollisionObject*> sleeping;
-  for (Rigidbody* rb : bodies_)
-    if (rb->body_ && !rb->body_->isActive()) sleeping.insert(rb->body_.get());
-  if (sleeping.empty()) return;
-  auto wake = [&](const btCollisionObject* o) {
-    if (sleeping.count(o)) const_cast<btCollisionObject*>(o)->activate();
+  // so its bodies are matched against the bodies in the world by address first.
+  auto wake = [this](const btCollisionObject* o) {
+    if (!inWorld_.count(o) || o->isActive()) return;
+    const_cast<btCollisionObject*>(o)->activate();
   };
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -173,6 +170,8 @@ void PhysicsWorld::PlaceBody(Rigidbody& rb, const Vec3& position, const Quat& ro
 void PhysicsWorld::WriteBack(Rigidbody& rb) {
   Transform& t = rb.transform();
   if (rb.isKinematic_) {
+    // Nothing to hand over: the step never moves a kinematic body's transform.
+    if (!rb.pendingPosition_ && !rb.pendingRotation_) return;
     if (rb.pendingPosition_) t.SetPosition(*rb.pendingPosition_);
     if (rb.pendingRotation_) t.SetRotation(*rb.pendingRotation_);
     rb.pendingPosition_.reset();

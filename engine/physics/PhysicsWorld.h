@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -131,7 +132,8 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
-  std::vector<const btCollisionObject*> movedGround_;  // static colliders moved this step
+  std::vector<const btCollisionObject*> movedGround_;     // static colliders moved this step
+  std::unordered_set<const btCollisionObject*> inWorld_;  // bodies Bullet holds now
   // True while Bullet advances the world. Bullet then walks its own arrays of bodies
   // and pairs, so a body or collider added or removed meanwhile (from a Bullet
   // callback) would leave it reading freed or shifted entries: debug builds refuse

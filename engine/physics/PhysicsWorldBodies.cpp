@@ -269,12 +269,14 @@ void PhysicsWorld::InsertBody(Rigidbody& rb) {
   body.setCcdMotionThreshold(ccd ? kCcdShare * smallest : 0.0f);
   body.setCcdSweptSphereRadius(ccd ? kCcdSphereShare * smallest : 0.0f);
   world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  inWorld_.insert(&body);
   body.activate(true);
 }
 
 void PhysicsWorld::WithdrawBody(Rigidbody& rb) {
   AssertNotStepping();
   world_->removeRigidBody(rb.body_.get());
+  inWorld_.erase(rb.body_.get());
 }
 
 void PhysicsWorld::RefreshProxy(btCollisionObject* o) {

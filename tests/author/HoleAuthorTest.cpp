@@ -71,18 +71,20 @@ class HoleAuthorTest : public ::testing::Test {
   TempDir scratch;
 };
 
-TEST_F(HoleAuthorTest, CommandsThatChangeNothingLeaveEveryStageByteForByte) {
+// One case per stage, so the fifty stages are simulated side by side.
+class HoleAuthorStageTest : public HoleAuthorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HoleAuthorStageTest, CommandsThatChangeNothingLeaveTheStageByteForByte) {
+  const int n = GetParam();
   ASSERT_EQ(Author("write-setting").exitCode, 0);
   // Simulating sorts the obstacles and sets their gravity first, so it covers those
-  // two commands on every stage.
-  std::vector<std::pair<std::string, int>> runs;
-  for (int n = 1; n <= kShippedStages; ++n) runs.emplace_back("simulate", n);
-  // The generator labels the end points with the command's own code, so the command
-  // finds every shipped stage already labelled.
-  for (int n = 1; n <= kShippedStages; ++n) runs.emplace_back("change-end-canvas", n);
-  for (const char* command : {"sort-z", "auto-gravity", "match", "change-theme"})
-    for (int n : {1, 17, 33, kShippedStages}) runs.emplace_back(command, n);
-  for (const auto& [command, n] : runs) {
+  // two commands on every stage; the others run on a spread of stages. The generator
+  // labels the end points with the command's own code, so the command finds every
+  // shipped stage already labelled.
+  std::vector<std::string> commands{"simulate", "change-end-canvas"};
+  if (n == 1 || n == 17 || n == 33 || n == kShippedStages)
+    commands.insert(commands.end(), {"sort-z", "auto-gravity", "match", "change-theme"});
+  for (const std::string& command : commands) {
     const std::string before = Stage(n);
     const RunResult r = Author(command + " --stage " + std::to_string(n));
     EXPECT_EQ(r.exitCode, 0) << command << " " << n << ": " << r.err;
@@ -90,6 +92,9 @@ TEST_F(HoleAuthorTest, CommandsThatChangeNothingLeaveEveryStageByteForByte) {
     EXPECT_TRUE(Stage(n) == before) << command << " rewrote stage " << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, HoleAuthorStageTest, ::testing::Range(1, kShippedStages + 1),
+                         [](const auto& param) { return "Stage" + std::to_string(param.param); });
 
 // A designer's slip in each field a command owns is put right, and the file ends up
 // exactly as the course generator made it.

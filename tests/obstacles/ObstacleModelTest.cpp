@@ -138,6 +138,35 @@ TEST_F(ObstacleModelTest, RandomIdleRestartsTheCurrentStateAtARandomPoint) {
   EXPECT_GT(times.size(), 50u);
 }
 
+// Adding scenery elsewhere, even before them, never changes what the obstacles drew:
+// each draws from a stream of its own, keyed by where it sits in the scene.
+TEST_F(ObstacleModelTest, ScenerySetUpFirstLeavesEveryObstaclesIdleDrawAlone) {
+  auto draws = [&](int sceneryCount) {
+    scene.random().Seed(7);
+    for (int i = 0; i < sceneryCount; ++i) {
+      Obstacle* far = MakeObstacle("Far Walker", 40.0f + static_cast<float>(i % 10), 2.0f * i);
+      far->anim.Reset(far->gameObject().AddComponent<eng::Animator>());
+    }
+    std::vector<eng::Animator*> animators;
+    for (int i = 0; i < 30; ++i) {
+      Obstacle* obs = MakeObstacle("Walker", static_cast<float>(i % 10) - 5, 2.0f * i);
+      animators.push_back(obs->gameObject().AddComponent<eng::Animator>());
+      obs->anim.Reset(animators.back());
+    }
+    Frames(1);
+    std::vector<std::pair<int, float>> out;
+    for (eng::Animator* a : animators)
+      out.emplace_back(a->GetInteger("Random"), a->GetCurrentStateInfo(0).startNormalizedTime);
+    for (eng::Transform* root : std::vector<eng::Transform*>(scene.RootTransforms()))
+      if (root->gameObject().name().find("Walker") != std::string::npos)
+        scene.DestroyImmediate(&root->gameObject());
+    return out;
+  };
+  const auto alone = draws(0);
+  EXPECT_EQ(draws(25), alone);
+  EXPECT_EQ(draws(3), alone);
+}
+
 TEST_F(ObstacleModelTest, BombRimPulsesOnItsOwnObjectMaterialsOnly) {
   struct Case {
     StageTheme theme;

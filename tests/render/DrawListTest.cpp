@@ -103,19 +103,21 @@ TEST_F(DrawListTest, PassesRunHoleMaskPitObjectsThenGroundWithHigherGroundFirst)
   EXPECT_EQ(list.unknownShaders().count("Toon/Glass"), 1u);
 }
 
-TEST_F(DrawListTest, RoundShapesFarAwayUseFewerFacets) {
+// A batch of round shapes that are all small on screen draws with fewer facets; one
+// near object keeps the whole batch at full detail, still in one call.
+TEST_F(DrawListTest, RoundShapesUseFewerFacetsOnlyWhenTheirWholeBatchIsSmall) {
   auto m = Toon("Toon/Plain", {1, 1, 1, 1});
-  Add("Sphere", m, {0, 0, 3});
   Add("Sphere", m, {0, 0, 300});
+  Add("Sphere", m, {2, 0, 320});
   Build();
-  ASSERT_EQ(list.batches().size(), 2u) << "one mesh each";
-  size_t fewest = SIZE_MAX, most = 0;
-  for (const auto& b : list.batches()) {
-    const size_t n = list.meshes()[static_cast<size_t>(b.mesh)]->triangleCount();
-    fewest = std::min(fewest, n);
-    most = std::max(most, n);
-  }
-  EXPECT_LT(fewest * 2, most);
+  ASSERT_EQ(list.batches().size(), 1u);
+  const size_t far = list.meshes()[static_cast<size_t>(list.batches()[0].mesh)]->triangleCount();
+  Add("Sphere", m, {0, 0, 3});
+  Build();
+  ASSERT_EQ(list.batches().size(), 1u);
+  EXPECT_EQ(list.batches()[0].count, 3u);
+  const size_t near = list.meshes()[static_cast<size_t>(list.batches()[0].mesh)]->triangleCount();
+  EXPECT_LT(far * 2, near);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(SceneRendererTest, AStageInPlayShowsSkyRoadAndADarkPitWhereTheCameraPutsT
     EXPECT_GT(p.luma(), pit.luma() + 0.25f) << "around the hole, sample " << i;
   }
   EXPECT_GE(roadPixels, 5) << "of 8 samples around the hole";
-  EXPECT_LT(pit.luma(), 0.2f);
+  EXPECT_LT(pit.luma(), 0.35f);
   session.Shutdown();
   eng::Prefs::CloseDefault();
 }

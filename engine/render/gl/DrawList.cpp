@@ -32,10 +32,11 @@ constexpr int kProgramShift = 50;
 constexpr int kTextureShift = 40;
 constexpr int kMeshShift = 24;
 constexpr uint64_t kDepthMask = (1ull << kMeshShift) - 1;
-constexpr int kMaxMeshes = 1 << 16;
 constexpr int kMaxTextures = (1 << 10) - 1;
 // Half the screen's height is 1: below this a round shape uses its low-detail twin.
 constexpr float kLowDetailScreenRadius = 0.12f;
+constexpr int kNoLowDetail = -1;
+constexpr int kTooLarge = -2;
 
 // What the pit darkens into when a material names no fog of its own.
 constexpr Color kPitFog{0.063f, 0.063f, 0.078f, 1};
@@ -117,6 +118,7 @@ constexpr float kParticleGravity = 5.0f;
 }  // namespace
 
 DrawList::DrawList() {
+  for (size_t i = 0; i < drawnWith_.size(); ++i) drawnWith_[i] = static_cast<ToonProgram>(i);
   for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule,
                           PrimitiveType::Cone})
     lowDetail_.emplace_back(PrimitiveMesh::Get(t), PrimitiveMesh::GetLowDetail(t));
@@ -272,7 +274,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
   auto batchKey = [&](DrawPass pass, const std::shared_ptr<const Mesh>& mesh, uint64_t order = 0) {
     const int meshId = MeshId(mesh);
     return (static_cast<uint64_t>(pass) << kPassShift) | (order << kOrderShift) |
-           (static_cast<uint64_t>(look.program) << kProgramShift) |
+           (static_cast<uint64_t>(drawnWith_[static_cast<size_t>(look.program)]) << kProgramShift) |
            (static_cast<uint64_t>(look.texture + 1) << kTextureShift) |
            (static_cast<uint64_t>(meshId) << kMeshShift);
   };
@@ -288,8 +290,8 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     const Vec3 centre = Vec3(world * Vec4(local.center, 1));
     pit[3] = Vec4(centre.x, top - depth * 0.5f, centre.z, 1);
     pit = pit * glm::translate(Mat4(1), -local.center);
-    items_.push_back({batchKey(DrawPass::HoleMask, authored), look.slot, world});
-    items_.push_back({batchKey(DrawPass::Pit, authored), look.slot, pit});
+    items_.push_back({batchKey(DrawPass::HoleMask, authored), look.slot, world, kNoLowDetail});
+    items_.push_back({batchKey(DrawPass::Pit, authored), look.slot, pit, kNoLowDetail});
     pitTop_ = top;
     return;
   }
@@ -302,9 +304,11 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     casters_.push_back({static_cast<uint64_t>(MeshId(low)), world});
   if (!Visible(frustum_, centre, extents)) return;
   const float along = glm::dot(centre - view.cameraPos, view.cameraForward);
-  // Round shapes that cover few pixels lose facets nobody would see.
+  // Round shapes that cover few pixels may lose facets nobody would see; Fill
+  // decides per batch, so detail never splits one.
   const float screenRadius = glm::length(extents) / (std::max(along, 0.01f) * view.tanHalfFov);
-  const auto& mesh = screenRadius < kLowDetailScreenRadius ? low : authored;
+  int lowMesh = kNoLowDetail;
+  if (low != authored) lowMesh = screenRadius < kLowDetailScreenRadius ? MeshId(low) : kTooLarge;
   uint64_t depth = static_cast<uint64_t>(std::clamp(along / view.farPlane, 0.0f, 1.0f) *
                                          static_cast<float>(kDepthMask));
   DrawPass pass = ground ? DrawPass::Ground : DrawPass::Opaque;
@@ -316,7 +320,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
   // before it is shaded.
   const uint64_t order =
       ground ? static_cast<uint64_t>(std::clamp(-(centre.y + extents.y) * 20.0f, 0.0f, 15.0f)) : 0;
-  items_.push_back({batchKey(pass, mesh, order) | depth, look.slot, world});
+  items_.push_back({batchKey(pass, authored, order) | depth, look.slot, world, lowMesh});
 }
 
 void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double) {
@@ -341,6 +345,14 @@ void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double)
 }
 
 void DrawList::Fill() {
+  // A batch draws its low-detail twin only when every one of its objects is small.
+  lowDetailRefused_.clear();
+  for (const Item& item : items_)
+    if (item.lowMesh == kTooLarge) lowDetailRefused_.insert(item.key >> kMeshShift);
+  constexpr uint64_t kMeshBits = 0xffffull << kMeshShift;
+  for (Item& item : items_)
+    if (item.lowMesh >= 0 && !lowDetailRefused_.count(item.key >> kMeshShift))
+      item.key = (item.key & ~kMeshBits) | (static_cast<uint64_t>(item.lowMesh) << kMeshShift);
   std::sort(items_.begin(), items_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });
   batches_.clear();

@@ -112,6 +112,12 @@ class DrawList {
 
   void Build(Scene& scene, const ViewSetup& view, double timeSeconds);
 
+  // Named shaders that compile to the same program are drawn together: each maps to
+  // the one whose program draws it.
+  void SetDrawnWith(const std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)>& map) {
+    drawnWith_ = map;
+  }
+
   const std::vector<Batch>& batches() const { return batches_; }
   const std::vector<InstanceData>& instances() const { return instances_; }
   const std::vector<MaterialData>& materials() const { return blocks_; }
@@ -132,6 +138,7 @@ class DrawList {
     uint64_t key;
     uint32_t slot;  // index into blocks_
     Mat4 model;
+    int lowMesh;  // the low-detail twin's mesh id if small on screen; negative otherwise
   };
   struct Caster {
     uint64_t key;
@@ -155,6 +162,7 @@ class DrawList {
   void Fill();
 
   std::vector<std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<const Mesh>>> lowDetail_;
+  std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)> drawnWith_{};
   std::array<Vec4, 6> frustum_{};
   std::array<Vec4, 6> lightFrustum_{};
   double time_ = 0;
@@ -173,6 +181,7 @@ class DrawList {
   std::vector<ParticleInstance> particles_;
   std::vector<const ParticleSystem*> particleSystems_;
   std::unordered_set<std::string> unknownShaders_;
+  std::unordered_set<uint64_t> lowDetailRefused_;
   float pitTop_ = 0;
   bool overflowReported_ = false;
 };

@@ -3,6 +3,14 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's software driver keeps a few allocations for the life of the process; the
+// leak checker is told so it reports only ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libglapi\n";
+}
+#endif
+
 namespace eng::gl {
 
 struct EglContext::Handles {
@@ -109,7 +117,8 @@ EglContext::~EglContext() {
     eglMakeCurrent(h_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(h_->display, h_->context);
   }
-  eglTerminate(h_->display);
+  // The display stays initialised: it is the process's one connection to the
+  // driver, and the next context (a test's, a second run's) reuses it.
 }
 
 void EglContext::Bind() const {

@@ -4,6 +4,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
+#include <sstream>
 
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -25,12 +26,22 @@ Vec3 Rgb(const Color& c) {
 }
 constexpr GLuint kMaterialBinding = 0;
 
-bool BuildToon(GlShader& shader, std::string_view name, std::string& error) {
-  std::string vertex, fragment, features, materials;
+// A named shader's source without its comments: two names with the same code are
+// the same program.
+std::string Code(const std::string& source) {
+  std::string code, line;
+  std::istringstream in(source);
+  while (std::getline(in, line))
+    if (line.rfind("//", 0) != 0) code += line + "\n";
+  return code;
+}
+
+bool BuildToon(GlShader& shader, std::string_view name, const std::string& features,
+               std::string& error) {
+  std::string vertex, fragment, materials;
   if (!GlShader::ReadSource("Toon.vert", vertex, error) ||
       !GlShader::ReadSource("Toon.frag", fragment, error) ||
-      !GlShader::ReadSource("Material.glsl", materials, error) ||
-      !GlShader::ReadSource(std::string(name) + ".glsl", features, error))
+      !GlShader::ReadSource("Material.glsl", materials, error))
     return false;
   // The named shader's features switch parts of the shared toon stages on.
   const std::string prefix = features + "\n#define MAX_MATERIALS " + std::to_string(kMaxMaterials) +
@@ -68,8 +79,23 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-  for (size_t i = 0; i < toon_.size(); ++i)
-    if (!BuildToon(toon_[i], kToonShaderNames[i], error)) return false;
+  std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)> drawnWith{};
+  std::array<std::string, static_cast<size_t>(ToonProgram::Count)> code;
+  for (size_t i = 0; i < toon_.size(); ++i) {
+    std::string features;
+    const std::string name(kToonShaderNames[i]);
+    if (!GlShader::ReadSource(name + ".glsl", features, error) ||
+        !BuildToon(toon_[i], name, features, error))
+      return false;
+    code[i] = Code(features);
+    drawnWith[i] = static_cast<ToonProgram>(i);
+    for (size_t j = 0; j < i; ++j)
+      if (code[j] == code[i]) {
+        drawnWith[i] = static_cast<ToonProgram>(j);
+        break;
+      }
+  }
+  list_.SetDrawnWith(drawnWith);
   if (!BuildPlain(depth_, "Depth", "Depth.vert", "Depth.frag", error) ||
       !BuildPlain(sky_, std::string(kSkyShaderName), "Sky.vert", "Skybox/Gradient.frag", error) ||
       !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
