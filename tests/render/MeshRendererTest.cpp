@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -30,28 +31,34 @@ TEST(PrimitiveMesh, ShapesHaveTheirSizesAndFaceOutward) {
       {PrimitiveType::Cylinder, {1, 2, 1}}, {PrimitiveType::Capsule, {1, 2, 1}},
       {PrimitiveType::Cone, {1, 1, 1}},     {PrimitiveType::Plane, {10, 0, 10}},
   };
+  // Each shape in full and in low detail: fewer facets, the same size and facing.
   for (const Case& c : cases) {
-    SCOPED_TRACE(PrimitiveMesh::Name(c.type));
-    auto mesh = PrimitiveMesh::Get(c.type);
-    ASSERT_TRUE(mesh);
-    ExpectNear(mesh->bounds().size(), c.size, 1e-3f);
-    ExpectNear(mesh->bounds().center, Vec3(0), 1e-3f);
-    ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
-    ASSERT_EQ(mesh->uvs.size(), mesh->positions.size());
-    ASSERT_GT(mesh->triangleCount(), 0u);
-    ASSERT_EQ(mesh->indices.size() % 3, 0u);
-    int inward = 0;
-    for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-      const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], d = mesh->indices[i + 2];
-      ASSERT_LT(std::max({a, b, d}), mesh->positions.size());
-      const Vec3& pa = mesh->positions[a];
-      const Vec3 face = glm::cross(mesh->positions[b] - pa, mesh->positions[d] - pa);
-      // Clockwise seen from the front, and the front is away from the centre (the
-      // plane faces up).
-      const Vec3 out = c.type == PrimitiveType::Plane ? eng::kUp : pa;
-      if (glm::dot(face, mesh->normals[a]) <= 0 || glm::dot(face, out) < 0) ++inward;
+    for (bool low : {false, true}) {
+      SCOPED_TRACE(std::string(PrimitiveMesh::Name(c.type)) + (low ? " (low detail)" : ""));
+      auto mesh = low ? PrimitiveMesh::GetLowDetail(c.type) : PrimitiveMesh::Get(c.type);
+      ASSERT_TRUE(mesh);
+      if (low && c.type != PrimitiveType::Cube && c.type != PrimitiveType::Plane) {
+        EXPECT_LT(mesh->triangleCount(), PrimitiveMesh::Get(c.type)->triangleCount());
+      }
+      ExpectNear(mesh->bounds().size(), c.size, 1e-3f);
+      ExpectNear(mesh->bounds().center, Vec3(0), 1e-3f);
+      ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
+      ASSERT_EQ(mesh->uvs.size(), mesh->positions.size());
+      ASSERT_GT(mesh->triangleCount(), 0u);
+      ASSERT_EQ(mesh->indices.size() % 3, 0u);
+      int inward = 0;
+      for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+        const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], d = mesh->indices[i + 2];
+        ASSERT_LT(std::max({a, b, d}), mesh->positions.size());
+        const Vec3& pa = mesh->positions[a];
+        const Vec3 face = glm::cross(mesh->positions[b] - pa, mesh->positions[d] - pa);
+        // Clockwise seen from the front, and the front is away from the centre (the
+        // plane faces up).
+        const Vec3 out = c.type == PrimitiveType::Plane ? eng::kUp : pa;
+        if (glm::dot(face, mesh->normals[a]) <= 0 || glm::dot(face, out) < 0) ++inward;
+      }
+      EXPECT_EQ(inward, 0);
     }
-    EXPECT_EQ(inward, 0);
   }
   EXPECT_EQ(PrimitiveMesh::Get(PrimitiveType::Cube), PrimitiveMesh::Get(PrimitiveType::Cube));
   EXPECT_EQ(PrimitiveMesh::FromName("Capsule"), PrimitiveType::Capsule);
