@@ -8,10 +8,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/hole-author/GameRig.h"
 #include "app/hole-author/SimulationPicture.h"
 #include "app/hole-author/StageDocument.h"
 #include "app/hole-author/StageLinter.h"
+#include "app/wiring/AuthoringRig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TextFileWriter.h"
@@ -150,7 +150,7 @@ int AuthorCommands::OnStage(const Change& change) {
 
 int AuthorCommands::WriteSetting() {
   std::string error;
-  GameManager* gm = GameRig::Create(scene_, error);
+  GameManager* gm = AuthoringRig::Create(scene_, error);
   if (!gm) return Fail(error);
   const fs::path file = eng::AppPaths::DataDir() / kSettingFile;
   const std::string text = gm->SettingText();
@@ -251,15 +251,10 @@ int AuthorCommands::ChangeTheme() {
 
 int AuthorCommands::ChangeEndCanvas() {
   std::string error;
-  GameManager* gm = GameRig::Create(scene_, error);
+  GameManager* gm = AuthoringRig::Create(scene_, error);
   if (!gm) return Fail(error);
   return OnStage([gm](StageDocument& doc, eng::Json& result, std::vector<std::string>& lines) {
-    auto* sim = doc.root().GetComponent<StageSimulator>();
-    if (!sim)
-      return std::vector<std::string>{doc.root().Path() + ": no StageSimulator on the root"};
-    GameRig::SizeGauges(*gm, doc.root());
-    std::vector<std::string> problems = sim->ChangeEndCanvas();
-    gm->stageObject.Reset();
+    std::vector<std::string> problems = AuthoringRig::LabelEndPoints(*gm, doc.root());
     result["levelTwoGauge"] = gm->GetSubLevelMax(2);
     lines.push_back(fmt::format("level-2 gauge maximum {}", gm->GetSubLevelMax(2)));
     return problems;

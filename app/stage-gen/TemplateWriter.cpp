@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/stage-gen/EndLabels.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TextFileWriter.h"
@@ -40,7 +41,7 @@ TemplateWriter::TemplateWriter(std::filesystem::path assetRoot, bool checkOnly)
     : root_(std::move(assetRoot)), checkOnly_(checkOnly) {}
 
 std::string TemplateWriter::CanonicalTemplate(const eng::Json& json, const std::string& source) {
-  const std::string once = SaveOnce(eng::TemplateText(json), source);
+  const std::string once = SaveOnce(eng::TemplateText(EndLabels::Apply(json, source)), source);
   const std::string twice = SaveOnce(once, source + " (saved)");
   if (once != twice)
     throw eng::TemplateError(source +

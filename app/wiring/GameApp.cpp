@@ -291,14 +291,6 @@ int RunGame(const AppOptions& o) {
   if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
   eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
-  // The sound device opens with the window; a headless run stays silent.
-  if (!o.headless) {
-    std::string warning;
-    if (auto audio = eng::AudioDesktop::Open(warning))
-      eng::Audio::Install(std::move(audio));
-    else
-      spdlog::warn("audio: {}; the game stays silent", warning);
-  }
 
   // The offscreen context and every shader come up before the scene loads, so a
   // broken shader stops the run at start-up.
@@ -322,6 +314,14 @@ int RunGame(const AppOptions& o) {
       return 1;
     }
   }
+  // The sound device opens with the window; a headless run stays silent.
+  if (!o.headless) {
+    std::string warning;
+    if (auto audio = eng::AudioDesktop::Open(warning))
+      eng::Audio::Install(std::move(audio));
+    else
+      spdlog::warn("audio: {}; the game stays silent", warning);
+  }
   if (!session.Start()) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
@@ -330,6 +330,11 @@ int RunGame(const AppOptions& o) {
   }
   if (std::string error; offscreen && session.error().empty() && !offscreen->Finish(error)) {
     std::cerr << "hole: " << error << "\n";
+    session.Shutdown();
+    return 1;
+  }
+  if (window && !window->error().empty()) {
+    std::cerr << "hole: " << window->error() << "\n";
     session.Shutdown();
     return 1;
   }

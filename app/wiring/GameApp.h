@@ -45,7 +45,8 @@ struct AppOptions {
   std::optional<std::filesystem::path> replayFile;
   std::string firstScene = "Game";
   std::filesystem::path executableDir;
-  // Headless: draw every frame offscreen (a screenshot asks for it too).
+  // Headless: draw every frame offscreen (a screenshot asks for it too). A window
+  // takes its screenshot the same way.
   bool render = false;
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAt;  // game seconds; unset: the last frame

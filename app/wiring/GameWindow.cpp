@@ -27,6 +27,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
 }
 
 bool GameWindow::Frame(GameSession& session) {
+  const auto start = std::chrono::steady_clock::now();
   input_.clear();
   const eng::SdlWindow::Events events = window_.Poll(input_);
   auto& queue = session.scene().System<eng::InputQueue>();
@@ -34,8 +35,21 @@ bool GameWindow::Frame(GameSession& session) {
   // Whatever happens to the window next, the player's progress is already on disk.
   if (events.focusLost) eng::Prefs::Default().Save();
   if (events.closed) return false;
-  if (!session.Step()) return false;
-  Draw(session);
+  if (!session.Step()) {
+    // The run's last frame, drawn again for the picture asked for at the end.
+    if (options_.screenshot && !screenshotTaken_) {
+      Draw(session);
+      TakeAskedScreenshot();
+    }
+    return false;
+  }
+  const eng::gl::FrameStats drawn = Draw(session);
+  session.RecordRender(
+      drawn.drawCalls, drawn.triangles,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  if (options_.screenshot && options_.screenshotAt && !screenshotTaken_ &&
+      session.scene().time().time >= *options_.screenshotAt - 1e-9 && !TakeAskedScreenshot())
+    return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
   window_.Swap();
 
@@ -50,10 +64,18 @@ bool GameWindow::Frame(GameSession& session) {
   return true;
 }
 
-void GameWindow::Draw(GameSession& session) {
+eng::gl::FrameStats GameWindow::Draw(GameSession& session) {
   const int w = window_.drawableWidth(), h = window_.drawableHeight();
-  renderer_.Render(session.scene(), w, h);
-  overlay_.Draw(session.scene(), w, h);
+  eng::gl::FrameStats stats = renderer_.Render(session.scene(), w, h);
+  stats.drawCalls += overlay_.Draw(session.scene(), w, h);
+  return stats;
+}
+
+bool GameWindow::TakeAskedScreenshot() {
+  screenshotTaken_ = true;
+  if (SaveScreenshot(*options_.screenshot)) return true;
+  error_ = "cannot save the screenshot " + options_.screenshot->string();
+  return false;
 }
 
 bool GameWindow::SaveScreenshot(const fs::path& file) {

@@ -23,13 +23,16 @@ class GameWindow {
   static std::unique_ptr<GameWindow> Open(const AppOptions& options, std::string& error);
 
   // False once the run is over: its limit reached, Esc, the window closed, or a
-  // fatal error (then the session's error() says which).
+  // fatal error (then error() or the session's error() says which).
   bool Frame(GameSession& session);
+  // Why the window stopped the run (the asked-for screenshot could not be saved).
+  const std::string& error() const { return error_; }
 
  private:
   explicit GameWindow(const AppOptions& options) : options_(options) {}
-  void Draw(GameSession& session);
+  eng::gl::FrameStats Draw(GameSession& session);
   bool SaveScreenshot(const std::filesystem::path& file);
+  bool TakeAskedScreenshot();
   std::filesystem::path NextScreenshotFile() const;
 
   AppOptions options_;
@@ -38,4 +41,6 @@ class GameWindow {
   eng::gl::OverlayRenderer overlay_;
   std::vector<eng::InputEvent> input_;
   std::chrono::steady_clock::time_point nextFrame_;
+  bool screenshotTaken_ = false;
+  std::string error_;
 };

@@ -15,7 +15,7 @@ std::unique_ptr<OffscreenFrames> OffscreenFrames::Create(const Options& options,
   if (!f->context_) return nullptr;
   if (!f->renderer_.Init(error) || !f->overlay_.Init(error)) return nullptr;
   // The overlay and the camera's screen conversions lay out for this surface.
-  eng::Screen::SetSize(options.width, options.height);
+  eng::Screen::SetSurfaceSize(options.width, options.height);
   return f;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/ui/Screen.h"
@@ -54,6 +55,16 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
+#ifdef __linux__
+  // Probing for a display server that is not there fills the terminal with the
+  // drivers' own complaints; one line says it better.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error =
+        "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "run with --headless";
+    return false;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = "cannot open a window (no display? run with --headless): " + SdlError();
     return false;
@@ -91,20 +102,12 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
   return true;
 }
 
-Vec2 SdlWindow::OverlaySize(int drawableWidth, int drawableHeight) {
-  const float w = static_cast<float>(std::max(1, drawableWidth));
-  const float h = static_cast<float>(std::max(1, drawableHeight));
-  const float scale = std::min(w / Screen::kDefaultWidth, h / Screen::kDefaultHeight);
-  return {std::round(w / scale), std::round(h / scale)};
-}
-
 void SdlWindow::UpdateSize() {
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
   windowWidth_ = std::max(1, windowWidth_);
   windowHeight_ = std::max(1, windowHeight_);
-  const Vec2 overlay = OverlaySize(drawableWidth_, drawableHeight_);
-  Screen::SetSize(static_cast<int>(overlay.x), static_cast<int>(overlay.y));
+  Screen::SetSurfaceSize(drawableWidth_, drawableHeight_);
 }
 
 Vec2 SdlWindow::ToOverlay(float windowX, float windowY) const {

@@ -19,8 +19,8 @@ struct WindowSettings {
 
 // The game's window with its OpenGL 3.3 core context, and the player's mouse,
 // touch and keyboard turned into InputEvents. The window keeps eng::Screen at the
-// overlay's size for the window (see OverlaySize), so pointer positions, the
-// overlay's layout and the camera's screen points all share one space.
+// overlay's space for its surface (Screen::SetSurfaceSize), so pointer positions,
+// the overlay's layout and the camera's screen points all share one space.
 class SdlWindow {
  public:
   SdlWindow() = default;
@@ -44,11 +44,6 @@ class SdlWindow {
   // The drawing surface in pixels (larger than the window's size on high-DPI screens).
   int drawableWidth() const { return drawableWidth_; }
   int drawableHeight() const { return drawableHeight_; }
-
-  // The overlay is laid out for a 1080 x 1920 portrait screen (eng::Screen's
-  // default). It is scaled uniformly so that whole layout fits the surface, and the
-  // spare room on the longer side widens the overlay's space instead of stretching.
-  static Vec2 OverlaySize(int drawableWidth, int drawableHeight);
 
  private:
   void UpdateSize();

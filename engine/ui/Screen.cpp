@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace eng {
 
@@ -15,6 +16,14 @@ int Screen::width() {
 }
 int Screen::height() {
   return g_height;
+}
+
+float Screen::SetSurfaceSize(int widthPx, int heightPx) {
+  const float w = static_cast<float>(std::max(1, widthPx));
+  const float h = static_cast<float>(std::max(1, heightPx));
+  const float scale = std::min(w / kDefaultWidth, h / kDefaultHeight);
+  SetSize(static_cast<int>(std::lround(w / scale)), static_cast<int>(std::lround(h / scale)));
+  return scale;
 }
 
 void Screen::SetSize(int width, int height) {

@@ -13,6 +13,11 @@ class Screen {
   static int height();
   // Sizes below one pixel are raised to one.
   static void SetSize(int width, int height);
+  // The overlay is laid out for the default size. For a drawing surface of
+  // another size it is scaled uniformly so that whole layout fits, and the spare
+  // room on the longer side widens the overlay's space instead of stretching it:
+  // this sets that space and returns the surface pixels per overlay pixel.
+  static float SetSurfaceSize(int widthPx, int heightPx);
   static void ResetSize() { SetSize(kDefaultWidth, kDefaultHeight); }
 };
 

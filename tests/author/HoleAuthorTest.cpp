@@ -78,8 +78,10 @@ TEST_P(HoleAuthorStageTest, CommandsThatChangeNothingLeaveTheStageByteForByte) {
   const int n = GetParam();
   ASSERT_EQ(Author("write-setting").exitCode, 0);
   // Simulating sorts the obstacles and sets their gravity first, so it covers those
-  // two commands on every stage; the others run on a spread of stages.
-  std::vector<std::string> commands{"simulate"};
+  // two commands on every stage; the others run on a spread of stages. The generator
+  // labels the end points with the command's own code, so the command finds every
+  // shipped stage already labelled.
+  std::vector<std::string> commands{"simulate", "change-end-canvas"};
   if (n == 1 || n == 17 || n == 33 || n == kShippedStages)
     commands.insert(commands.end(), {"sort-z", "auto-gravity", "match", "change-theme"});
   for (const std::string& command : commands) {
@@ -163,6 +165,18 @@ TEST_F(HoleAuthorTest, EachCommandPutsRightWhatItOwnsAndShowsTheChangeFirst) {
 }
 
 TEST_F(HoleAuthorTest, EndPointsAreLabelledWithTheGrowingLevelTwoSizesOnce) {
+  const std::string shipped = Stage(4);
+  // A stage whose labels were wiped, as before any labelling.
+  std::function<void(Json&)> wipe = [&wipe](Json& object) {
+    if (object.contains("components"))
+      for (Json& c : object["components"])
+        if (c["type"] == "Text") c.erase("text");
+    if (object.contains("children"))
+      for (Json& child : object["children"]) wipe(child);
+  };
+  Edit(StagePath(4), wipe);
+  ASSERT_NE(Stage(4), shipped);
+
   const RunResult r = Author("change-end-canvas --stage 4 --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Json report = Json::parse(r.out);
@@ -186,6 +200,7 @@ TEST_F(HoleAuthorTest, EndPointsAreLabelledWithTheGrowingLevelTwoSizesOnce) {
             std::string::npos);
 
   const std::string labelled = Stage(4);
+  EXPECT_TRUE(labelled == shipped) << "the command labels otherwise than the generator";
   const RunResult again = Author("change-end-canvas --stage 4");
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_NE(again.out.find("unchanged"), std::string::npos);

@@ -366,9 +366,10 @@ unsigned int OverlayRenderer::SpriteTexture(const std::string& sprite) {
     texture = MakeTexture(w, h, pixels, true);
     glBindTexture(GL_TEXTURE_2D, 0);
     stbi_image_free(pixels);
-  } else {
-    spdlog::warn("overlay: picture \"{}\" cannot be loaded ({}); drawing a checker in its place",
-                 sprite, asset ? stbi_failure_reason() : Resources::LastError());
+  } else if (asset) {
+    // A missing file was already reported by the resource loader.
+    spdlog::warn("overlay: picture {} cannot be read ({}); drawing a checker in its place",
+                 asset->file().string(), stbi_failure_reason());
   }
   sprites_.emplace(sprite, texture);
   return texture;

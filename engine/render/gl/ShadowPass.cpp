@@ -25,7 +25,11 @@ bool ShadowPass::Init() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // A window draws into framebuffer 0, which nothing binds again each frame: the
+  // frame must not stay aimed at the shadow map.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
 }
 
 void ShadowPass::Begin() {

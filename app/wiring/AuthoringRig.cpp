@@ -1,4 +1,4 @@
-#include "app/hole-author/GameRig.h"
+#include "app/wiring/AuthoringRig.h"
 
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -23,7 +23,7 @@ const eng::Json* FindManager(const eng::Json& object) {
 
 }  // namespace
 
-GameManager* GameRig::Create(eng::Scene& scene, std::string& error) {
+GameManager* AuthoringRig::Create(eng::Scene& scene, std::string& error) {
   auto game = eng::Resources::Load<eng::Template>(kGameScene);
   if (!game) {
     error = eng::Resources::LastError();
@@ -54,11 +54,21 @@ GameManager* GameRig::Create(eng::Scene& scene, std::string& error) {
   }
 }
 
-void GameRig::SizeGauges(GameManager& gm, eng::GameObject& stage) {
+void AuthoringRig::SizeGauges(GameManager& gm, eng::GameObject& stage) {
   const StageSimulator* settings = stage.GetComponent<StageSimulator>();
   gm.stageObject.Reset(&stage);
   gm.holeLevel = settings ? settings->StartLevel() : 0;
   gm.holeSubLevelScaleFactorOrig = gm.holeSubLevelScaleFactor;
   gm.holeSubLevelMaxValue = {1, 1, 1};
   gm.CalcSubLevel(settings ? settings->Difficulty() : StageDifficulty::NORMAL);
+}
+
+std::vector<std::string> AuthoringRig::LabelEndPoints(GameManager& gm, eng::GameObject& stage) {
+  auto* sim = stage.GetComponent<StageSimulator>();
+  if (!sim) return {stage.Path() + ": no StageSimulator on the root"};
+  SizeGauges(gm, stage);
+  std::vector<std::string> problems = sim->ChangeEndCanvas();
+  // The stage may go before the rig does; a dangling stage reference would outlive it.
+  gm.stageObject.Reset();
+  return problems;
 }
