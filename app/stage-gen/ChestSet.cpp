@@ -17,7 +17,12 @@ constexpr const char* kInside = "Prefabs/Chest Materials/Inside";
 eng::Json Toon(const char* main, const char* shadow, const char* rim) {
   eng::Json m;
   m["shader"] = "Toon/Plain";
-  m["floats"] = {{"_RimPower", 0.4}, {"_RimAmount", 0.5}, {"_RimAngle", 0.35}};
+  // The chest lands far in front of the camera, past where the course fades into the
+  // sky and below the road's surface: it is drawn over everything, with no distance
+  // fog and an empty height-fog band, so neither the sky nor the pit's dark takes it.
+  m["floats"] = {{"_RimPower", 0.4},  {"_RimAmount", 0.5}, {"_RimAngle", 0.35},
+                 {"_DistanceFog", 0}, {"_DrawInFront", 1}, {"_FogMinHeight", 0},
+                 {"_FogMaxHeight", 0}};
   m["colors"] = {{"_MainColor", main}, {"_ShadowColor", shadow}, {"_RimColor", rim}};
   return m;
 }

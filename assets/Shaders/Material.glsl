@@ -7,7 +7,7 @@ struct MaterialData {
   vec4 specColor;
   vec4 fogColor;
   vec4 rim;    // amount, power, angle, glossiness
-  vec4 fog;    // specular smoothness, fog min height, fog max height, -
+  vec4 fog;    // specular smoothness, fog min height, fog max height, distance fog share
   vec4 texST;  // tiling xy, offset zw
 };
 layout(std140) uniform Materials {

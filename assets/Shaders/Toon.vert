@@ -59,7 +59,7 @@ void main() {
   float fogSpan = mat.fog.z - mat.fog.y;
   float clear = fogSpan > 0.001 ? clamp((world.y - mat.fog.y) / fogSpan, 0.0, 1.0) : 1.0;
   float far = clamp((distance(u_cameraPos, world.xyz) - u_distanceFog.x) /
-                        (u_distanceFog.y - u_distanceFog.x), 0.0, 1.0);
+                        (u_distanceFog.y - u_distanceFog.x), 0.0, 1.0) * mat.fog.w;
   v_fog = vec2(clear, far * far);
 #ifdef RECEIVE_SHADOWS
   v_lightPos = u_lightViewProj * world;

@@ -238,7 +238,7 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
            number("_Glossiness", 1)};
   const bool ownFog = m && m->HasProperty("_FogMinHeight") && m->HasProperty("_FogMaxHeight");
   d.fog = {number("_specularsmooth", 0.2f), ownFog ? m->GetFloat("_FogMinHeight") : kPitFogLow,
-           ownFog ? m->GetFloat("_FogMaxHeight") : kPitFogHigh, 0};
+           ownFog ? m->GetFloat("_FogMaxHeight") : kPitFogHigh, number("_DistanceFog", 1)};
   d.texST = {1, 1, 0, 0};
   if (m) {
     const Vec2 scale = m->mainTextureScale();
@@ -252,6 +252,7 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
     }
   }
   look.transparent = main.a < 0.99f && look.program != ToonProgram::Hole;
+  look.front = number("_DrawInFront", 0) > 0.5f;
   look.slot = static_cast<uint32_t>(blocks_.size());
   if (look.slot < kMaxMaterials) {
     blocks_.push_back(d);
@@ -316,6 +317,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     pass = DrawPass::Transparent;
     depth = kDepthMask - depth;
   }
+  if (look.front) pass = DrawPass::Front;
   // Higher ground first: what lies under the road then fails the depth test
   // before it is shaded.
   const uint64_t order =

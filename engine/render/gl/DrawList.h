@@ -44,8 +44,9 @@ constexpr std::string_view kSkyShaderName = "Skybox/Gradient";
 // Drawn in this order. The hole's opening is stamped into the stencil first, so the
 // ground leaves it open and the pit's walls show only through it. The ground, which
 // fills most of the screen, comes after the objects standing on it so that what
-// they hide of it is never shaded.
-enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent };
+// they hide of it is never shaded. Last, on a cleared depth buffer, what must be
+// seen whatever stands between it and the camera (the reward chest).
+enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent, Front };
 
 // A material's look as the toon programs read it from the frame's material
 // table: eight vec4s, laid out as the shaders' std140 block declares them.
@@ -154,6 +155,7 @@ class DrawList {
     int texture = -1;
     uint32_t slot = 0;
     bool transparent = false;
+    bool front = false;
   };
   const Look& LookFor(const Material* m);
   int MeshId(const std::shared_ptr<const Mesh>& mesh);

@@ -189,7 +189,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   DrawPass pass = DrawPass::HoleMask;
   EnterPass(pass);
   for (const Batch& b : list_.batches()) {
-    if (b.pass == DrawPass::Transparent && !skyDrawn) {
+    if (b.pass >= DrawPass::Transparent && !skyDrawn) {
       DrawSky(view, stats);
       skyDrawn = true;
     }
@@ -293,6 +293,14 @@ void SceneRenderer::EnterPass(DrawPass pass) {
       glDepthMask(GL_FALSE);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glCullFace(GL_BACK);
+      break;
+    case DrawPass::Front:
+      glDisable(GL_STENCIL_TEST);
+      glDisable(GL_BLEND);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
       glCullFace(GL_BACK);
       break;
   }
