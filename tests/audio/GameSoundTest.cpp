@@ -22,19 +22,11 @@ namespace {
 class GameSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::AppPaths::SetDataDir(data.path());
-    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-    eng::Resources::ClearCache();
-    eng::Prefs::OpenDefault(data.path());
     auto fake = std::make_unique<FakeAudio>();
     audio = fake.get();
     eng::Audio::Install(std::move(fake));
   }
-  void TearDown() override {
-    eng::Audio::Install(nullptr);
-    eng::Prefs::CloseDefault();
-    eng::Resources::ClearCache();
-  }
+  void TearDown() override { eng::Audio::Install(nullptr); }
 
   std::unique_ptr<GameSession> Session(double seconds, bool autoplay = true) {
     AppOptions options;
@@ -54,7 +46,7 @@ class GameSoundTest : public ::testing::Test {
     return static_cast<size_t>(std::count(heard.begin(), heard.end(), path));
   }
 
-  testing_support::TempDir data;
+  testing_support::ShippedGameData data;
   FakeAudio* audio = nullptr;
 };
 

@@ -54,17 +54,6 @@ int PredictedEndScore(int stage, const std::filesystem::path& settingFile) {
 
 class StageCurveTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    eng::AppPaths::SetDataDir(data.path());
-    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-    eng::Resources::ClearCache();
-    eng::Prefs::OpenDefault(data.path());
-  }
-  void TearDown() override {
-    eng::Prefs::CloseDefault();
-    eng::Resources::ClearCache();
-  }
-
   // Plays the stage with the built-in player until the end line, a gate or the limit.
   Played Play(int stage) {
     AppOptions options;
@@ -116,22 +105,12 @@ class StageCurveTest : public ::testing::TestWithParam<int> {
     return out;
   }
 
-  testing_support::TempDir data;
+  testing_support::ShippedGameData data;
 };
 
 class ShippedCourseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    eng::AppPaths::SetDataDir(data.path());
-    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-    eng::Resources::ClearCache();
-    eng::Prefs::OpenDefault(data.path());
-  }
-  void TearDown() override {
-    eng::Prefs::CloseDefault();
-    eng::Resources::ClearCache();
-  }
-  testing_support::TempDir data;
+  testing_support::ShippedGameData data;
 };
 
 // Each stage is cleared by a player who steers toward what fits and around bombs:

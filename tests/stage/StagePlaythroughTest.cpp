@@ -25,17 +25,6 @@ constexpr const char* kGemKey = "GEM";
 
 class PlaythroughTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    eng::AppPaths::SetDataDir(data.path());
-    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-    eng::Resources::ClearCache();
-    eng::Prefs::OpenDefault(data.path());
-  }
-  void TearDown() override {
-    eng::Prefs::CloseDefault();
-    eng::Resources::ClearCache();
-  }
-
   std::unique_ptr<GameSession> Session(int stage, int stages) {
     AppOptions options;
     options.headless = true;
@@ -66,7 +55,7 @@ class PlaythroughTest : public ::testing::Test {
     return {};
   }
 
-  testing_support::TempDir data;
+  testing_support::ShippedGameData data;
 };
 
 class StagePlaythroughTest : public PlaythroughTest, public ::testing::WithParamInterface<int> {};

@@ -4,6 +4,10 @@
 #include <random>
 #include <sstream>
 
+#include "engine/core/Resources.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/prefs/Prefs.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -20,6 +24,18 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+ShippedGameData::ShippedGameData() {
+  eng::AppPaths::SetDataDir(dir_.path());
+  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+  eng::Resources::ClearCache();
+  eng::Prefs::OpenDefault(dir_.path());
+}
+
+ShippedGameData::~ShippedGameData() {
+  eng::Prefs::CloseDefault();
+  eng::Resources::ClearCache();
 }
 
 std::string ReadFile(const fs::path& file) {

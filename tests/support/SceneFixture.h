@@ -38,6 +38,21 @@ class SceneTest : public ::testing::Test {
   eng::Scene scene;
 };
 
+// The shipped assets and a fresh data folder with its preference store open, as the
+// game has them when it starts; put back when the test ends.
+class ShippedGameData {
+ public:
+  ShippedGameData();
+  ~ShippedGameData();
+  ShippedGameData(const ShippedGameData&) = delete;
+  ShippedGameData& operator=(const ShippedGameData&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
+};
+
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& text);
 
