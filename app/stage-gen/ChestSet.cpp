@@ -27,13 +27,6 @@ eng::Json Toon(const char* main, const char* shadow, const char* rim) {
   return m;
 }
 
-TemplateNode Shape(const std::string& name, const char* mesh, const char* material, const Vec3& at,
-                   const Vec3& scale) {
-  TemplateNode n(name);
-  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
-  return n;
-}
-
 eng::Json Emitter(float duration, float lifetime, float rate, int maxParticles, bool loop) {
   return {{"main",
            {{"duration", duration},
@@ -60,22 +53,27 @@ TemplateNode Chest(int tier) {
   const Look& look = kLooks[tier];
   // Body: a box 1 wide, 0.6 high, 0.7 deep standing on the origin, open at the top.
   TemplateNode body("Body");
-  body.Child(Shape("Box", "Cube", look.body, {0, 0.3f, 0}, {1, 0.6f, 0.7f}))
-      .Child(Shape("Inside", "Cube", kInside, {0, 0.6f, 0}, {0.9f, 0.01f, 0.6f}))
-      .Child(Shape("Band L", "Cube", look.trim, {-0.3f, 0.3f, 0}, {0.08f, 0.62f, 0.72f}))
-      .Child(Shape("Band R", "Cube", look.trim, {0.3f, 0.3f, 0}, {0.08f, 0.62f, 0.72f}))
-      .Child(Shape("Lock", "Cube", look.trim, {0, 0.5f, 0.36f}, {0.16f, 0.2f, 0.04f}));
+  body.Child(TemplateNode::Shape("Box", "Cube", look.body, {0, 0.3f, 0}, {1, 0.6f, 0.7f}))
+      .Child(TemplateNode::Shape("Inside", "Cube", kInside, {0, 0.6f, 0}, {0.9f, 0.01f, 0.6f}))
+      .Child(
+          TemplateNode::Shape("Band L", "Cube", look.trim, {-0.3f, 0.3f, 0}, {0.08f, 0.62f, 0.72f}))
+      .Child(
+          TemplateNode::Shape("Band R", "Cube", look.trim, {0.3f, 0.3f, 0}, {0.08f, 0.62f, 0.72f}))
+      .Child(
+          TemplateNode::Shape("Lock", "Cube", look.trim, {0, 0.5f, 0.36f}, {0.16f, 0.2f, 0.04f}));
 
   // The lid's pivot is its back edge, so turning "Up" about X swings it open.
   TemplateNode lid("Up");
   lid.At({0, 0.6f, -0.35f})
-      .Child(Shape("Lid", "Cube", look.body, {0, 0.1f, 0.35f}, {1.02f, 0.2f, 0.72f}))
-      .Child(Shape("Lid Band L", "Cube", look.trim, {-0.3f, 0.1f, 0.35f}, {0.08f, 0.22f, 0.74f}))
-      .Child(Shape("Lid Band R", "Cube", look.trim, {0.3f, 0.1f, 0.35f}, {0.08f, 0.22f, 0.74f}));
+      .Child(TemplateNode::Shape("Lid", "Cube", look.body, {0, 0.1f, 0.35f}, {1.02f, 0.2f, 0.72f}))
+      .Child(TemplateNode::Shape("Lid Band L", "Cube", look.trim, {-0.3f, 0.1f, 0.35f},
+                                 {0.08f, 0.22f, 0.74f}))
+      .Child(TemplateNode::Shape("Lid Band R", "Cube", look.trim, {0.3f, 0.1f, 0.35f},
+                                 {0.08f, 0.22f, 0.74f}));
   for (int g = 0; g < look.gems; ++g) {
     const float x = (static_cast<float>(g) - 0.5f * static_cast<float>(look.gems - 1)) * 0.25f;
-    lid.Child(
-        Shape("Gem " + std::to_string(g), "Sphere", kGem, {x, 0.12f, 0.72f}, {0.1f, 0.1f, 0.06f}));
+    lid.Child(TemplateNode::Shape("Gem " + std::to_string(g), "Sphere", kGem, {x, 0.12f, 0.72f},
+                                  {0.1f, 0.1f, 0.06f}));
   }
 
   // Glow rising out of the open chest; the special one is the top tier's shower.

@@ -23,13 +23,6 @@ std::string Num(int i) {
   return std::to_string(i);
 }
 
-TemplateNode Shape(const std::string& name, const char* mesh, const char* material, const Vec3& at,
-                   const Vec3& scale) {
-  TemplateNode n(name);
-  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
-  return n;
-}
-
 eng::Json Box(const Vec3& size, const Vec3& center) {
   return {{"center", TemplateNode::Vec(center)}, {"size", TemplateNode::Vec(size)}};
 }
@@ -66,8 +59,8 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
         .Add("Image", {{"raycastTarget", false}, {"sprite", "UI/Rank/Rank" + Num(i)}});
     TemplateNode point("Point " + Num(i));
     point.At({0, 0, z})
-        .Child(Shape("Mark", "Cube", tier, {0, 0.015f, 0},
-                     {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
+        .Child(TemplateNode::Shape("Mark", "Cube", tier, {0, 0.015f, 0},
+                                   {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
         .Child(std::move(sign))
         .Child(std::move(canvas));
     points.Child(std::move(point));
@@ -85,30 +78,32 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
       .Add("BoxCollider", Box({10, 1, 10}, {0, -0.5f, 0}));
   TemplateNode model("Model");
   model.Child(std::move(floor))
-      .Child(Shape("Finish Line", "Cube", M::kMarker, {0, 0.012f, 0}, {floorWidth, 0.02f, 1}));
+      .Child(TemplateNode::Shape("Finish Line", "Cube", M::kMarker, {0, 0.012f, 0},
+                                 {floorWidth, 0.02f, 1}));
 
   const float decorZ = kFirstEndPoint + kEndPointStep * (kEndPointCount - 1) + 16;
   TemplateNode animal("Animal");
   animal.At({0, 0, decorZ})
-      .Child(Shape("Body", "Sphere", M::kFur, {0, 3, 0}, {5, 4, 7}))
-      .Child(Shape("Head", "Sphere", M::kFur, {0, 5.5f, 3.5f}, {3, 3, 3}))
-      .Child(Shape("Ear L", "Cone", M::kPaint, {-1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}))
-      .Child(Shape("Ear R", "Cone", M::kPaint, {1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}));
+      .Child(TemplateNode::Shape("Body", "Sphere", M::kFur, {0, 3, 0}, {5, 4, 7}))
+      .Child(TemplateNode::Shape("Head", "Sphere", M::kFur, {0, 5.5f, 3.5f}, {3, 3, 3}))
+      .Child(TemplateNode::Shape("Ear L", "Cone", M::kPaint, {-1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}))
+      .Child(TemplateNode::Shape("Ear R", "Cone", M::kPaint, {1, 7.3f, 3.5f}, {0.8f, 1.4f, 0.8f}));
   TemplateNode airplane("Airplane");
   airplane.At({0, 0, decorZ})
-      .Child(
-          Shape("Fuselage", "Capsule", M::kMarker, {0, 3, 0}, {2.4f, 4, 2.4f}).Rotate({90, 0, 0}))
-      .Child(Shape("Wings", "Cube", M::kPaint, {0, 3, 0.5f}, {14, 0.3f, 2.4f}))
-      .Child(Shape("Tail", "Cube", M::kPaint, {0, 4.6f, -3.4f}, {0.3f, 2.4f, 1.4f}));
+      .Child(TemplateNode::Shape("Fuselage", "Capsule", M::kMarker, {0, 3, 0}, {2.4f, 4, 2.4f})
+                 .Rotate({90, 0, 0}))
+      .Child(TemplateNode::Shape("Wings", "Cube", M::kPaint, {0, 3, 0.5f}, {14, 0.3f, 2.4f}))
+      .Child(TemplateNode::Shape("Tail", "Cube", M::kPaint, {0, 4.6f, -3.4f}, {0.3f, 2.4f, 1.4f}));
   TemplateNode vehicle("Vehicle");
   vehicle.At({0, 0, decorZ})
-      .Child(Shape("Body", "Cube", M::kPaint, {0, 2.2f, 0}, {5, 2.6f, 8}))
-      .Child(Shape("Cabin", "Cube", M::kGlass, {0, 4, 2}, {4.4f, 1.6f, 3}));
+      .Child(TemplateNode::Shape("Body", "Cube", M::kPaint, {0, 2.2f, 0}, {5, 2.6f, 8}))
+      .Child(TemplateNode::Shape("Cabin", "Cube", M::kGlass, {0, 4, 2}, {4.4f, 1.6f, 3}));
   for (float x : {-2.4f, 2.4f})
     for (float wz : {-2.6f, 2.6f})
-      vehicle.Child(Shape(std::string("Wheel ") + (x < 0 ? "L" : "R") + (wz < 0 ? "B" : "F"),
-                          "Cylinder", M::kRubber, {x, 0.9f, wz}, {1.8f, 0.3f, 1.8f})
-                        .Rotate({0, 0, 90}));
+      vehicle.Child(
+          TemplateNode::Shape(std::string("Wheel ") + (x < 0 ? "L" : "R") + (wz < 0 ? "B" : "F"),
+                              "Cylinder", M::kRubber, {x, 0.9f, wz}, {1.8f, 0.3f, 1.8f})
+              .Rotate({0, 0, 90}));
   TemplateNode decor("Decor");
   decor.Child(std::move(animal)).Child(std::move(airplane)).Child(std::move(vehicle));
 

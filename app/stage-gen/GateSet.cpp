@@ -8,13 +8,6 @@ namespace {
 using eng::Vec3;
 using M = MaterialSet;
 
-TemplateNode Shape(const std::string& name, const char* mesh, const char* material, const Vec3& at,
-                   const Vec3& scale) {
-  TemplateNode n(name);
-  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
-  return n;
-}
-
 }  // namespace
 
 float GateSet::StoneSize(int passLevel) {
@@ -24,9 +17,11 @@ float GateSet::StoneSize(int passLevel) {
 void GateSet::Build(AssetCatalog& c) {
   // The rock is a unit sphere scaled by the instance, so its world scale is its
   // diameter: the cover point sits half of it above the hole.
-  TemplateNode rock = Shape("Rock", "Sphere", M::kStone, {0, 0.5f, 0}, {1, 1, 1});
-  rock.Child(Shape("Chip A", "Sphere", M::kStone, {0.32f, 0.2f, 0.18f}, {0.42f, 0.36f, 0.4f}))
-      .Child(Shape("Chip B", "Sphere", M::kStone, {-0.28f, -0.25f, -0.2f}, {0.38f, 0.3f, 0.36f}));
+  TemplateNode rock = TemplateNode::Shape("Rock", "Sphere", M::kStone, {0, 0.5f, 0}, {1, 1, 1});
+  rock.Child(TemplateNode::Shape("Chip A", "Sphere", M::kStone, {0.32f, 0.2f, 0.18f},
+                                 {0.42f, 0.36f, 0.4f}))
+      .Child(TemplateNode::Shape("Chip B", "Sphere", M::kStone, {-0.28f, -0.25f, -0.2f},
+                                 {0.38f, 0.3f, 0.36f}));
   TemplateNode stone("Stone");
   stone.Add("Animator", {{"defaultState", "Wait"}}).Add("StonePose").Child(std::move(rock));
   c.AddTemplate(kStone, stone);
@@ -46,11 +41,13 @@ TemplateNode GateSet::Gate(int index, float z, int passLevel, float halfWidth) {
                                           {"offsetZ", kStoneCueOffsetZ},
                                           {"stoneObject", path + "/Stone/Rock"},
                                           {"stoneAnimation", path + "/Stone"}});
-  g.Child(Shape("Line", "Cube", M::kMarker, {0, 0.012f, 0}, {2 * half, 0.02f, 0.6f}))
-      .Child(Shape("Pillar L", "Cylinder", M::kMarker, {-half, 2.5f, 0}, {0.6f, 2.5f, 0.6f}))
-      .Child(Shape("Pillar R", "Cylinder", M::kMarker, {half, 2.5f, 0}, {0.6f, 2.5f, 0.6f}))
-      .Child(Shape("Banner", "Cube", passLevel == 1 ? M::kRankMid : M::kRankHigh, {0, 4.6f, 0},
-                   {2 * half, 0.9f, 0.25f}))
+  g.Child(TemplateNode::Shape("Line", "Cube", M::kMarker, {0, 0.012f, 0}, {2 * half, 0.02f, 0.6f}))
+      .Child(TemplateNode::Shape("Pillar L", "Cylinder", M::kMarker, {-half, 2.5f, 0},
+                                 {0.6f, 2.5f, 0.6f}))
+      .Child(TemplateNode::Shape("Pillar R", "Cylinder", M::kMarker, {half, 2.5f, 0},
+                                 {0.6f, 2.5f, 0.6f}))
+      .Child(TemplateNode::Shape("Banner", "Cube", passLevel == 1 ? M::kRankMid : M::kRankHigh,
+                                 {0, 4.6f, 0}, {2 * half, 0.9f, 0.25f}))
       .Child(std::move(stone));
   return g;
 }

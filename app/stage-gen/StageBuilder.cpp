@@ -33,13 +33,6 @@ std::string Num(int i) {
   return std::to_string(i);
 }
 
-TemplateNode Shape(const std::string& name, const char* mesh, const char* material, const Vec3& at,
-                   const Vec3& scale) {
-  TemplateNode n(name);
-  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
-  return n;
-}
-
 eng::Json Circle(float radius, int points) {
   eng::Json out = eng::Json::array();
   for (int i = 0; i < points; ++i) {
@@ -121,8 +114,8 @@ TemplateNode StageBuilder::Ground() const {
       .Add("BoxCollider", Box({10, 1, 10}, {0, -0.5f, 0}, false));
   const float edgeLength = length + kEndFloorLength + 40;
   TemplateNode edge =
-      Shape("Ground Out", "Plane", M::kGroundOut, {0, -0.05f, from + edgeLength / 2},
-            {kEdgeWidth / 10, 1, edgeLength / 10});
+      TemplateNode::Shape("Ground Out", "Plane", M::kGroundOut, {0, -0.05f, from + edgeLength / 2},
+                          {kEdgeWidth / 10, 1, edgeLength / 10});
   TemplateNode ground("Ground");
   ground.Add("GroundControl", {{"groundObject", "Ground/Ground"}});
   ground.Child(std::move(road)).Child(std::move(edge));
@@ -137,8 +130,8 @@ TemplateNode StageBuilder::Environment() const {
     for (float side : {-1.0f, 1.0f}) {
       const float x = side * (26 + Wobble(hill, 6));
       const Vec3 scale{14 + Wobble(hill + 7, 6), 7 + Wobble(hill + 3, 4), 20 + Wobble(hill + 5, 8)};
-      env.Child(Shape("Hill " + Num(hill), "Sphere", M::kEnvironment,
-                      {x, -1, z + Wobble(hill + 11, 8)}, scale));
+      env.Child(TemplateNode::Shape("Hill " + Num(hill), "Sphere", M::kEnvironment,
+                                    {x, -1, z + Wobble(hill + 11, 8)}, scale));
       ++hill;
     }
   return env;
@@ -153,7 +146,8 @@ TemplateNode StageBuilder::HoleParent() const {
   TemplateNode cutOut("Cut Out");
   cutOut.Layer(PrefabSet::kGroundLayer).Add("MeshCollider");
   TemplateNode modelParent("Model Parent");
-  modelParent.Child(Shape("Model", "Cylinder", M::kHole, {0, 0.01f, 0}, {1, 0.005f, 1}));
+  modelParent.Child(
+      TemplateNode::Shape("Model", "Cylinder", M::kHole, {0, 0.01f, 0}, {1, 0.005f, 1}));
   // Wholly below the ground: an obstacle counts as falling in only once it has
   // dropped through the cut-out, so one that is still on the rim keeps being pulled.
   TemplateNode consumer("Consumer");

@@ -12,6 +12,13 @@ TemplateNode TemplateNode::Instance(std::string name, const std::string& templat
   return n;
 }
 
+TemplateNode TemplateNode::Shape(std::string name, const char* mesh, const char* material,
+                                 const eng::Vec3& at, const eng::Vec3& scale) {
+  TemplateNode n(std::move(name));
+  n.At(at).Scale(scale).Add("MeshRenderer", {{"material", material}, {"mesh", mesh}});
+  return n;
+}
+
 eng::Json& TemplateNode::Transform() {
   if (!json_.contains("transform")) json_["transform"] = eng::Json::object();
   return json_["transform"];

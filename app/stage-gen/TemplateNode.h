@@ -13,6 +13,9 @@ class TemplateNode {
   explicit TemplateNode(std::string name);
   // An instance of another template; only what is set here overrides it.
   static TemplateNode Instance(std::string name, const std::string& templatePath);
+  // A primitive mesh drawn with a material, placed and scaled in its parent.
+  static TemplateNode Shape(std::string name, const char* mesh, const char* material,
+                            const eng::Vec3& at, const eng::Vec3& scale);
 
   TemplateNode& At(const eng::Vec3& position);
   TemplateNode& Rotate(const eng::Vec3& eulerDegrees);
