@@ -5,36 +5,23 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "app/wiring/GameApp.h"
+#include "bench/ShippedGameData.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/log/Log.h"
-#include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
 #include "hud/GameCanvas.h"
 
 namespace {
 
-std::filesystem::path ScratchData() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("hole-bench-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // Per iteration one burst of state.range(0) gems, played until every gem has
 // landed (1.1 s at most) and the save has come; the frames' wall time is reported
 // as median and 99th percentile in milliseconds, and the scene's object count after
 // the last burst shows the pool reusing the gems rather than piling them up.
 void BM_GemBurst(benchmark::State& state) {
-  eng::log::Init("error");
-  const auto data = ScratchData();
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   {
     AppOptions o;
     o.headless = true;

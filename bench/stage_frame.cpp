@@ -4,31 +4,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "app/wiring/GameApp.h"
+#include "bench/ShippedGameData.h"
 #include "engine/core/Resources.h"
-#include "engine/log/Log.h"
-#include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
 
-std::filesystem::path ScratchData() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("hole-bench-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // Plays a whole autoplayed run of the stage per iteration and reports the per-frame
 // wall time as counters (median and 99th percentile, in milliseconds).
 void BM_StageFrame(benchmark::State& state) {
-  eng::log::Init("error");
-  const auto data = ScratchData();
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   FrameTimeSummary frames;
   for (auto _ : state) {
     AppOptions o;

@@ -6,14 +6,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "app/wiring/GameApp.h"
+#include "bench/ShippedGameData.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/log/Log.h"
-#include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
 
@@ -26,13 +24,6 @@ constexpr int kWarmStage = 5;
 // Game seconds the reward stays up before the next stage is asked for.
 constexpr double kRewardSeconds = 2;
 
-std::filesystem::path ScratchData() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("hole-bench-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // A figure from /proc/self/status in megabytes: "VmRSS" now, "VmHWM" the peak.
 double StatusMegabytes(const std::string& key) {
   std::ifstream in("/proc/self/status");
@@ -43,11 +34,7 @@ double StatusMegabytes(const std::string& key) {
 }
 
 void BM_FiftyStagesInOneRun(benchmark::State& state) {
-  eng::log::Init("error");
-  const auto data = ScratchData();
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   for (auto _ : state) {
     AppOptions o;
     o.headless = true;
