@@ -45,4 +45,4 @@ eng::VirtualCamera* CameraControl::GetCurrentVirtualCamera() const {
   return At(currentRenderCamera);
 }
 
-HOLE_REGISTER_COMPONENT(CameraControl)
+ENG_REGISTER_COMPONENT(CameraControl)

@@ -540,4 +540,4 @@ void GameManager::SetFog(const char* materialPath) {
   }
 }
 
-HOLE_REGISTER_COMPONENT(GameManager)
+ENG_REGISTER_COMPONENT(GameManager)

@@ -727,11 +727,11 @@ eng::Sequence GameCanvas::ClearButtonSequence() {
   if (SaveManager* save = SaveManager::Instance) save->Save();
 }
 
-HOLE_REGISTER_COMPONENT(GameCanvas)
-HOLE_REGISTER_UI_ACTION(GameManager, StartStage)
-HOLE_REGISTER_UI_ACTION(GameManager, NextPrepareStage)
-HOLE_REGISTER_UI_ACTION(GameManager, RePrepareStage)
-HOLE_REGISTER_UI_ACTION(GameManager, PrevPrepareStage)
+ENG_REGISTER_COMPONENT(GameCanvas)
+ENG_REGISTER_UI_ACTION(GameManager, StartStage)
+ENG_REGISTER_UI_ACTION(GameManager, NextPrepareStage)
+ENG_REGISTER_UI_ACTION(GameManager, RePrepareStage)
+ENG_REGISTER_UI_ACTION(GameManager, PrevPrepareStage)
 namespace {
 [[maybe_unused]] const bool kLinkSiteAction = eng::UiActions::Add<GameCanvas>(
     "LinkSite", [](GameCanvas& c, const std::string& url) { c.LinkSite(url); });
