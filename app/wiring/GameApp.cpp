@@ -289,7 +289,7 @@ int RunGame(const AppOptions& o) {
     return 2;
   }
   if (o.dataDir) eng::AppPaths::SetDataDir(*o.dataDir);
-  eng::Resources::ChooseRoot(o.assetsDir, o.executableDir);
+  eng::Resources::ChooseRoot(o.assetsDir, o.executableDir, product::kSourceAssets);
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
 
   // The offscreen context and every shader come up before the scene loads, so a
