@@ -18,7 +18,7 @@ class Spinner : public eng::Component {
   float speed = 90;
 };
 using BenchSpinner = Spinner;
-HOLE_REGISTER_COMPONENT(BenchSpinner)
+ENG_REGISTER_COMPONENT(BenchSpinner)
 
 eng::Json ManyObjects(int count) {
   eng::Json children = eng::Json::array();

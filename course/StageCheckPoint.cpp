@@ -327,4 +327,4 @@ void StageCheckPoint::Ending(int score) {
   });
 }
 
-HOLE_REGISTER_COMPONENT(StageCheckPoint)
+ENG_REGISTER_COMPONENT(StageCheckPoint)

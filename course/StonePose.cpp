@@ -45,4 +45,4 @@ void StonePose::Update() {
   lastPosition_ = now;
 }
 
-HOLE_REGISTER_COMPONENT(StonePose)
+ENG_REGISTER_COMPONENT(StonePose)

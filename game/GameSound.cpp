@@ -155,4 +155,4 @@ void GameSound::ListenToControls() {
     subscriptions_.push_back(toggle->onValueChanged.Subscribe([this] { Play(toggleSound, 0.7f); }));
 }
 
-HOLE_REGISTER_COMPONENT(GameSound)
+ENG_REGISTER_COMPONENT(GameSound)

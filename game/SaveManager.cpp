@@ -100,4 +100,4 @@ void SaveManager::PlayClip(eng::Toggle* toggle, bool on) {
     anim->Play(on ? kClipOn : kClipOff);
 }
 
-HOLE_REGISTER_COMPONENT(SaveManager)
+ENG_REGISTER_COMPONENT(SaveManager)

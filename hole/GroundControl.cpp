@@ -46,4 +46,4 @@ eng::Vec3 GroundControl::GetGroundSize() const {
   return r ? r->bounds().size() : eng::Vec3{0, 0, 0};
 }
 
-HOLE_REGISTER_COMPONENT(GroundControl)
+ENG_REGISTER_COMPONENT(GroundControl)

@@ -372,4 +372,4 @@ eng::Sequence Hole::Flash(int count, float interval) {
   }
 }
 
-HOLE_REGISTER_COMPONENT(Hole)
+ENG_REGISTER_COMPONENT(Hole)

@@ -34,4 +34,4 @@ void HoleDragInput::Update() {
   veer->TranslateA(Magnitude(dx, eng::Screen::width(), unitsPerScreenWidth));
 }
 
-HOLE_REGISTER_COMPONENT(HoleDragInput)
+ENG_REGISTER_COMPONENT(HoleDragInput)

@@ -48,4 +48,4 @@ void HoleSubMagnet::OnTriggerStay(eng::Collider& other) {
     obs->transform().SetParent(h->transform().parent(), true);
 }
 
-HOLE_REGISTER_COMPONENT(HoleSubMagnet)
+ENG_REGISTER_COMPONENT(HoleSubMagnet)

@@ -108,4 +108,4 @@ void HoleTrigger::CreateEffect(const std::string& path) {
   pool->AddPool(effect, ps ? ps->main.duration : 0.0f);
 }
 
-HOLE_REGISTER_COMPONENT(HoleTrigger)
+ENG_REGISTER_COMPONENT(HoleTrigger)

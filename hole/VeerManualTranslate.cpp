@@ -113,4 +113,4 @@ void VeerManualTranslate::Update() {
   remainingDelta = newDelta;
 }
 
-HOLE_REGISTER_COMPONENT(VeerManualTranslate)
+ENG_REGISTER_COMPONENT(VeerManualTranslate)

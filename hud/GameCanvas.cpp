@@ -117,6 +117,29 @@ void GameCanvas::Visit(eng::FieldVisitor& v) {
   v.Field("gemPopup", gemPopup);
 }
 
+std::optional<eng::FieldProblem> GameCanvas::CheckLoadedFields() const {
+  struct Table {
+    const char* field;
+    size_t size;
+    size_t need;
+    const char* what;
+  };
+  const Table tables[] = {
+      {"levelNextSprite", levelNextSprite.size(), 2,
+       "next-stage icons (end ahead, last obstacle passed)"},
+      {"levelGauge2Image", levelGauge2Image.size(), 8, "gauge cells, four per level"},
+      {"levelGauge3Image", levelGauge3Image.size(), 9, "gauge cells, three per level"},
+      {"levelPointSprite", levelPointSprite.size(), 2, "level-boundary markers"},
+      {"rankBackSprite", rankBackSprite.size(), 3, "banner pictures, one per rank tier"},
+      {"rankFailSprite", rankFailSprite.size(), 13, "sign pictures, one per rank 0 to 12"},
+  };
+  for (const Table& t : tables)
+    if (t.size < t.need)
+      return eng::FieldProblem{t.field, "a list of at least " + std::to_string(t.need) + " " +
+                                            t.what + ", got " + std::to_string(t.size)};
+  return std::nullopt;
+}
+
 void GameCanvas::Awake() {
   Subscribe();
   StartSequence(HoleFollowSequence());
@@ -727,11 +750,11 @@ eng::Sequence GameCanvas::ClearButtonSequence() {
   if (SaveManager* save = SaveManager::Instance) save->Save();
 }
 
-HOLE_REGISTER_COMPONENT(GameCanvas)
-HOLE_REGISTER_UI_ACTION(GameManager, StartStage)
-HOLE_REGISTER_UI_ACTION(GameManager, NextPrepareStage)
-HOLE_REGISTER_UI_ACTION(GameManager, RePrepareStage)
-HOLE_REGISTER_UI_ACTION(GameManager, PrevPrepareStage)
+ENG_REGISTER_COMPONENT(GameCanvas)
+ENG_REGISTER_UI_ACTION(GameManager, StartStage)
+ENG_REGISTER_UI_ACTION(GameManager, NextPrepareStage)
+ENG_REGISTER_UI_ACTION(GameManager, RePrepareStage)
+ENG_REGISTER_UI_ACTION(GameManager, PrevPrepareStage)
 namespace {
 [[maybe_unused]] const bool kLinkSiteAction = eng::UiActions::Add<GameCanvas>(
     "LinkSite", [](GameCanvas& c, const std::string& url) { c.LinkSite(url); });

@@ -133,4 +133,4 @@ void ObjectPool::AddPoolNow(eng::GameObject* obj) {
   poolQueue[path].push_back(obj);
 }
 
-HOLE_REGISTER_COMPONENT(ObjectPool)
+ENG_REGISTER_COMPONENT(ObjectPool)

@@ -7,4 +7,4 @@ void ObjectPoolTag::Visit(eng::FieldVisitor& v) {
   v.Field("ResourcePath", ResourcePath);
 }
 
-HOLE_REGISTER_COMPONENT(ObjectPoolTag)
+ENG_REGISTER_COMPONENT(ObjectPoolTag)

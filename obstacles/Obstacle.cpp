@@ -25,7 +25,7 @@
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
 
-HOLE_REGISTER_COMPONENT(Obstacle)
+ENG_REGISTER_COMPONENT(Obstacle)
 
 namespace {
 

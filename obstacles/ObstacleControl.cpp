@@ -7,7 +7,7 @@
 #include "game/GameManager.h"
 #include "obstacles/Obstacle.h"
 
-HOLE_REGISTER_COMPONENT(ObstacleControl)
+ENG_REGISTER_COMPONENT(ObstacleControl)
 
 namespace {
 constexpr int kLevelCount = 3;

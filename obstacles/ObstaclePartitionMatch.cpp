@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "obstacles/Obstacle.h"
 
-HOLE_REGISTER_COMPONENT(ObstaclePartitionMatch)
+ENG_REGISTER_COMPONENT(ObstaclePartitionMatch)
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/GameManager.h"
 #include "hole/Hole.h"
 
-HOLE_REGISTER_COMPONENT(SplitArea)
+ENG_REGISTER_COMPONENT(SplitArea)
 
 void SplitArea::Visit(eng::FieldVisitor& v) {
   v.Field("rend", rend);

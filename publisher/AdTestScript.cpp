@@ -28,6 +28,6 @@ void AdTestScript::ClearStage(int stageNum) {
   if (EventsManager::Instance) EventsManager::Instance->ClearStage(stageNum);
 }
 
-HOLE_REGISTER_COMPONENT(AdTestScript)
+ENG_REGISTER_COMPONENT(AdTestScript)
 
 }  // namespace Larkspur

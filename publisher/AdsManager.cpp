@@ -316,6 +316,6 @@ void AdsManager::HideBannder() {
   ads_->HideBanner(UnitId(&AdUnitID::AOS_BN_AdUnitID));
 }
 
-HOLE_REGISTER_COMPONENT(AdsManager)
+ENG_REGISTER_COMPONENT(AdsManager)
 
 }  // namespace Larkspur

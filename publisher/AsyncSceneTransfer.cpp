@@ -54,6 +54,6 @@ void AsyncSceneTransfer::Update() {
   }
 }
 
-HOLE_REGISTER_COMPONENT(AsyncSceneTransfer)
+ENG_REGISTER_COMPONENT(AsyncSceneTransfer)
 
 }  // namespace Larkspur

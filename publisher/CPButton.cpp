@@ -93,6 +93,6 @@ void CPButton::linkToStore() {
     spdlog::warn("CPButton: no way to open {} on this platform", url);
 }
 
-HOLE_REGISTER_COMPONENT(CPButton)
+ENG_REGISTER_COMPONENT(CPButton)
 
 }  // namespace Larkspur

@@ -28,6 +28,6 @@ eng::Sequence CustomReviewManager::requireRate() {
   co_await closed;
 }
 
-HOLE_REGISTER_COMPONENT(CustomReviewManager)
+ENG_REGISTER_COMPONENT(CustomReviewManager)
 
 }  // namespace Larkspur

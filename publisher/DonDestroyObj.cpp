@@ -14,6 +14,6 @@ void DonDestroyObj::Awake() {
                  gameObject().Path());
 }
 
-HOLE_REGISTER_COMPONENT(DonDestroyObj)
+ENG_REGISTER_COMPONENT(DonDestroyObj)
 
 }  // namespace Larkspur

@@ -153,6 +153,6 @@ void EventsManager::LogImpression(const std::string& format, const std::string* 
   analytics_->LogEvent("ad_impression", p);
 }
 
-HOLE_REGISTER_COMPONENT(EventsManager)
+ENG_REGISTER_COMPONENT(EventsManager)
 
 }  // namespace Larkspur

@@ -65,6 +65,6 @@ eng::Sequence LarkspurSplash::DestroyOnceTransferred() {
   eng::Resources::UnloadUnusedAssets();
 }
 
-HOLE_REGISTER_COMPONENT(LarkspurSplash)
+ENG_REGISTER_COMPONENT(LarkspurSplash)
 
 }  // namespace Larkspur

@@ -66,6 +66,6 @@ void TimeInterstitialShower::ResetTime(const std::string&, const eng::AdReward&,
   ResetTime();
 }
 
-HOLE_REGISTER_COMPONENT(TimeInterstitialShower)
+ENG_REGISTER_COMPONENT(TimeInterstitialShower)
 
 }  // namespace Larkspur

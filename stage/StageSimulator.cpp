@@ -529,4 +529,4 @@ void StageSimulator::Cluster() {
   }
 }
 
-HOLE_REGISTER_COMPONENT(StageSimulator)
+ENG_REGISTER_COMPONENT(StageSimulator)

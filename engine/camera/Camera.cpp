@@ -55,6 +55,6 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
   return transform().position() + transform().rotation() * local;
 }
 
-HOLE_REGISTER_COMPONENT(Camera)
+ENG_REGISTER_COMPONENT(Camera)
 
 }  // namespace eng

@@ -67,6 +67,6 @@ void CameraBrain::LateUpdate() {
   Apply(CameraState::Blend(from_, target, blendWeight()));
 }
 
-HOLE_REGISTER_COMPONENT(CameraBrain)
+ENG_REGISTER_COMPONENT(CameraBrain)
 
 }  // namespace eng

@@ -38,6 +38,6 @@ void VirtualCamera::OnDisable() {
   scene().System<VirtualCameraRegistry>().Remove(this);
 }
 
-HOLE_REGISTER_COMPONENT(VirtualCamera)
+ENG_REGISTER_COMPONENT(VirtualCamera)
 
 }  // namespace eng

@@ -27,9 +27,9 @@ class ComponentRegistry {
 
 // Registers Type under its TypeName(); put it in the type's .cpp file. The game
 // libraries are linked whole so these registrations are never dropped.
-#define HOLE_REGISTER_COMPONENT(Type)                                                         \
+#define ENG_REGISTER_COMPONENT(Type)                                                          \
   namespace {                                                                                 \
-  [[maybe_unused]] const bool hole_registered_##Type =                                        \
+  [[maybe_unused]] const bool eng_registered_##Type =                                         \
       ::eng::ComponentRegistry::Instance().Register(Type().TypeName(),                        \
                                                     [] { return std::make_unique<Type>(); }); \
   }

@@ -13,15 +13,15 @@ namespace eng {
 
 namespace {
 
-void CollectCanvases(Transform& t, std::vector<Canvas*>& out) {
+void CollectCanvases(Transform& t, Canvas::RenderMode mode, std::vector<Canvas*>& out) {
   GameObject& obj = t.gameObject();
   if (!obj.activeInHierarchy()) return;
   Canvas* c = obj.GetComponent<Canvas>();
   if (c && c->enabled()) {
-    if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) out.push_back(c);
+    if (c->renderMode == mode) out.push_back(c);
     return;
   }
-  for (Transform* child : t.children()) CollectCanvases(*child, out);
+  for (Transform* child : t.children()) CollectCanvases(*child, mode, out);
 }
 
 struct GroupState {
@@ -71,10 +71,18 @@ void Walk(Transform& t, GroupState state, Vec2 point, Hit& hit) {
 
 std::vector<Canvas*> ScreenCanvasesInDrawOrder(Scene& scene) {
   std::vector<Canvas*> out;
-  for (Transform* root : scene.RootTransforms()) CollectCanvases(*root, out);
+  for (Transform* root : scene.RootTransforms())
+    CollectCanvases(*root, Canvas::RenderMode::ScreenSpaceOverlay, out);
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
+  return out;
+}
+
+std::vector<Canvas*> WorldCanvases(Scene& scene) {
+  std::vector<Canvas*> out;
+  for (Transform* root : scene.RootTransforms())
+    CollectCanvases(*root, Canvas::RenderMode::WorldSpace, out);
   return out;
 }
 

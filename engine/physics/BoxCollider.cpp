@@ -41,6 +41,6 @@ Bounds BoxCollider::ComputeBounds(const Transform& t) const {
   return TransformedBox(t, center_, glm::abs(size_) * 0.5f);
 }
 
-HOLE_REGISTER_COMPONENT(BoxCollider)
+ENG_REGISTER_COMPONENT(BoxCollider)
 
 }  // namespace eng

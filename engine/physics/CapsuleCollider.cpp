@@ -68,6 +68,6 @@ Bounds CapsuleCollider::ComputeBounds(const Transform& t) const {
   return CentreAndExtents(t.TransformPoint(center_), worldAxis * halfSegment + Vec3(radius));
 }
 
-HOLE_REGISTER_COMPONENT(CapsuleCollider)
+ENG_REGISTER_COMPONENT(CapsuleCollider)
 
 }  // namespace eng

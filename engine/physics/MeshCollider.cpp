@@ -108,6 +108,6 @@ Bounds MeshCollider::ComputeBounds(const Transform& t) const {
   return Bounds::FromMinMax(lo, hi);
 }
 
-HOLE_REGISTER_COMPONENT(MeshCollider)
+ENG_REGISTER_COMPONENT(MeshCollider)
 
 }  // namespace eng

@@ -37,6 +37,6 @@ Mesh PolygonCollider2D::CreateMesh() const {
   return PolygonTriangulator::BuildFlatMesh(outlines);
 }
 
-HOLE_REGISTER_COMPONENT(PolygonCollider2D)
+ENG_REGISTER_COMPONENT(PolygonCollider2D)
 
 }  // namespace eng

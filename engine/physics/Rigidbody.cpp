@@ -216,6 +216,6 @@ void Rigidbody::ApplyGravity() {
   body_->setGravity(pulled ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
 }
 
-HOLE_REGISTER_COMPONENT(Rigidbody)
+ENG_REGISTER_COMPONENT(Rigidbody)
 
 }  // namespace eng

@@ -31,6 +31,6 @@ Bounds SphereCollider::ComputeBounds(const Transform& t) const {
   return CentreAndExtents(t.TransformPoint(center_), Vec3(r));
 }
 
-HOLE_REGISTER_COMPONENT(SphereCollider)
+ENG_REGISTER_COMPONENT(SphereCollider)
 
 }  // namespace eng

@@ -39,6 +39,6 @@ void VideoPlayerDesktop::Update() {
   loopPointReached.Raise();
 }
 
-HOLE_REGISTER_COMPONENT(VideoPlayerDesktop)
+ENG_REGISTER_COMPONENT(VideoPlayerDesktop)
 
 }  // namespace eng

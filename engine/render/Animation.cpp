@@ -22,6 +22,6 @@ void Animation::Stop() {
   playing_ = false;
 }
 
-HOLE_REGISTER_COMPONENT(Animation)
+ENG_REGISTER_COMPONENT(Animation)
 
 }  // namespace eng

@@ -66,6 +66,6 @@ void Animator::Update() {
   for (auto& [layer, state] : layers_) state.timeInState += dt;
 }
 
-HOLE_REGISTER_COMPONENT(Animator)
+ENG_REGISTER_COMPONENT(Animator)
 
 }  // namespace eng

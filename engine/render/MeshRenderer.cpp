@@ -47,6 +47,6 @@ Bounds MeshRenderer::bounds() const {
   return m->bounds().Transformed(transform().LocalToWorldMatrix());
 }
 
-HOLE_REGISTER_COMPONENT(MeshRenderer)
+ENG_REGISTER_COMPONENT(MeshRenderer)
 
 }  // namespace eng

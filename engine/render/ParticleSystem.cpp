@@ -109,6 +109,6 @@ void ParticleSystem::Advance(float dt) {
   Emit(static_cast<int>(whole));
 }
 
-HOLE_REGISTER_COMPONENT(ParticleSystem)
+ENG_REGISTER_COMPONENT(ParticleSystem)
 
 }  // namespace eng

@@ -29,6 +29,6 @@ void Button::Click() {
   onClick.Raise();
 }
 
-HOLE_REGISTER_COMPONENT(Button)
+ENG_REGISTER_COMPONENT(Button)
 
 }  // namespace eng

@@ -10,6 +10,6 @@ void Canvas::Visit(FieldVisitor& v) {
   v.Field("sortingOrder", sortingOrder);
 }
 
-HOLE_REGISTER_COMPONENT(Canvas)
+ENG_REGISTER_COMPONENT(Canvas)
 
 }  // namespace eng

@@ -35,6 +35,6 @@ float CanvasGroup::effectiveAlpha() const {
   return alpha * AlphaAt(transform().parent()->gameObject());
 }
 
-HOLE_REGISTER_COMPONENT(CanvasGroup)
+ENG_REGISTER_COMPONENT(CanvasGroup)
 
 }  // namespace eng

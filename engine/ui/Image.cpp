@@ -30,6 +30,6 @@ Vec2 Image::spriteSize() const {
   return {static_cast<float>(texture->width()), static_cast<float>(texture->height())};
 }
 
-HOLE_REGISTER_COMPONENT(Image)
+ENG_REGISTER_COMPONENT(Image)
 
 }  // namespace eng

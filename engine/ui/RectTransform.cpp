@@ -49,6 +49,6 @@ Vec2 RectTransform::WorldToScreenPoint(const Camera* camera, const Vec3& worldPo
   return {s.x, s.y};
 }
 
-HOLE_REGISTER_COMPONENT(RectTransform)
+ENG_REGISTER_COMPONENT(RectTransform)
 
 }  // namespace eng

@@ -15,6 +15,6 @@ void Text::Visit(FieldVisitor& v) {
   v.Field("outlineWidth", outlineWidth);
 }
 
-HOLE_REGISTER_COMPONENT(Text)
+ENG_REGISTER_COMPONENT(Text)
 
 }  // namespace eng

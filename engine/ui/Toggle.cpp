@@ -30,6 +30,6 @@ void Toggle::ShowGraphic() {
   if (Graphic* g = graphic.Get()) g->SetEnabled(isOn_);
 }
 
-HOLE_REGISTER_COMPONENT(Toggle)
+ENG_REGISTER_COMPONENT(Toggle)
 
 }  // namespace eng

@@ -46,8 +46,8 @@ class UiActions {
 
 // Registers a method of Type that takes no argument as a scene action; put it in a
 // .cpp of the library that holds Type.
-#define HOLE_REGISTER_UI_ACTION(Type, Method)                                                \
+#define ENG_REGISTER_UI_ACTION(Type, Method)                                                 \
   namespace {                                                                                \
-  [[maybe_unused]] const bool hole_ui_action_##Type##_##Method =                             \
+  [[maybe_unused]] const bool eng_ui_action_##Type##_##Method =                              \
       ::eng::UiActions::Add<Type>(#Method, [](Type& c, const std::string&) { c.Method(); }); \
   }

@@ -31,7 +31,7 @@ class Recorder : public eng::Component {
   std::string label = "r";
   int updates = 0;
 };
-HOLE_REGISTER_COMPONENT(Recorder)
+ENG_REGISTER_COMPONENT(Recorder)
 
 class ObjectModelTest : public testing_support::SceneTest {
  protected:

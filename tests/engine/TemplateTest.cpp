@@ -44,7 +44,7 @@ class Widget : public eng::Component {
   eng::Ref<Widget> peer;
   std::vector<Waypoint> path;
 };
-HOLE_REGISTER_COMPONENT(Widget)
+ENG_REGISTER_COMPONENT(Widget)
 
 class TemplateTest : public testing_support::SceneTest {
  protected:
