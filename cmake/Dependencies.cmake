@@ -30,7 +30,8 @@ target_link_libraries(hole_deps INTERFACE
 # Third-party headers are system headers: their warnings are not ours to fix.
 target_include_directories(hole_deps SYSTEM INTERFACE /usr/include/tweeny /usr/include/stb)
 target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
-  HOLE_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets")
+  HOLE_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+  ENG_DEFAULT_ASSET_ROOT="${CMAKE_SOURCE_DIR}/assets")
 # The overlay's texts: TrueType glyphs rasterised by SDL2_ttf.
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 target_link_libraries(hole_deps INTERFACE PkgConfig::SDL2TTF)

@@ -14,6 +14,15 @@ void CameraControl::Visit(eng::FieldVisitor& v) {
   v.Field("mainCamera", mainCamera);
 }
 
+std::optional<eng::FieldProblem> CameraControl::CheckLoadedFields() const {
+  if (virtualCameras.size() >= kSetUpCount) return std::nullopt;
+  return eng::FieldProblem{"virtualCameras",
+                           "a list of " + std::to_string(kSetUpCount) +
+                               " camera set-ups, one for each camera type from LEVEL1_READY to "
+                               "CHEST, got " +
+                               std::to_string(virtualCameras.size())};
+}
+
 eng::VirtualCamera* CameraControl::At(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= virtualCameras.size()) return nullptr;
   return virtualCameras[static_cast<size_t>(index)].Get();

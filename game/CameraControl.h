@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/camera/CameraBlend.h"
@@ -18,6 +19,10 @@ class CameraControl : public eng::Component {
  public:
   const char* TypeName() const override { return "CameraControl"; }
   void Visit(eng::FieldVisitor& v) override;
+  // A table with fewer set-ups than camera types would leave some camera requests with
+  // nothing to switch to, found only when play reaches them.
+  std::optional<eng::FieldProblem> CheckLoadedFields() const override;
+  static constexpr size_t kSetUpCount = static_cast<size_t>(CameraType::CHEST) + 1;
 
   // Every set-up, switched off ones included, follows target.
   void Setup(eng::GameObject* target);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -56,8 +57,15 @@ constexpr float kResizeTime = 0.5f;
 constexpr const char* kInterstitialPlacement = "IS";
 constexpr const char* kLevelUpEffect = AssetPaths::kHoleLevelUp;
 
-// Height fog band per hole level: (max, min).
-constexpr float kFogHeights[3][2] = {{0, -3}, {0, -30}, {0, -250}};
+// Height fog band per hole level.
+struct FogBand {
+  float maxHeight;
+  float minHeight;
+};
+constexpr FogBand kFogHeights[] = {{0, -3}, {0, -30}, {0, -250}};
+// A level added without its band must not build, rather than leave the level-up's fog
+// change reading past the table.
+static_assert(std::size(kFogHeights) == GameManager::kHoleLevelCount);
 // The END glide closes this fraction of the lateral gap each frame.
 constexpr float kEndLateralStep = 0.1f;
 constexpr float kEndGlideSpeedFactor = 4.0f;
@@ -523,7 +531,7 @@ void GameManager::IncreaseGround(float touchTime) {
 }
 
 void GameManager::ChangeFog() {
-  if (holeLevel < 0 || holeLevel > 2) return;
+  if (holeLevel < 0 || static_cast<size_t>(holeLevel) >= std::size(kFogHeights)) return;
   SetFog(AssetPaths::kThemeJelly);
   SetFog(AssetPaths::kThemeStructure);
 }
@@ -531,12 +539,12 @@ void GameManager::ChangeFog() {
 void GameManager::SetFog(const char* materialPath) {
   auto material = eng::Resources::Load<eng::Material>(materialPath);
   if (!material || !stageObject) return;
-  const float* band = kFogHeights[holeLevel];
+  const FogBand& band = kFogHeights[static_cast<size_t>(holeLevel)];
   for (Obstacle* o : stageObject->GetComponentsInChildren<Obstacle>(false)) {
     auto* renderer = o->gameObject().GetComponentInChildren<eng::Renderer>();
     if (!renderer || renderer->sharedMaterial() != material) continue;
-    material->SetFloat("_FogMaxHeight", band[0]);
-    material->SetFloat("_FogMinHeight", band[1]);
+    material->SetFloat("_FogMaxHeight", band.maxHeight);
+    material->SetFloat("_FogMinHeight", band.minHeight);
   }
 }
 

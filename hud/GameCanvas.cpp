@@ -117,6 +117,29 @@ void GameCanvas::Visit(eng::FieldVisitor& v) {
   v.Field("gemPopup", gemPopup);
 }
 
+std::optional<eng::FieldProblem> GameCanvas::CheckLoadedFields() const {
+  struct Table {
+    const char* field;
+    size_t size;
+    size_t need;
+    const char* what;
+  };
+  const Table tables[] = {
+      {"levelNextSprite", levelNextSprite.size(), 2,
+       "next-stage icons (end ahead, last obstacle passed)"},
+      {"levelGauge2Image", levelGauge2Image.size(), 8, "gauge cells, four per level"},
+      {"levelGauge3Image", levelGauge3Image.size(), 9, "gauge cells, three per level"},
+      {"levelPointSprite", levelPointSprite.size(), 2, "level-boundary markers"},
+      {"rankBackSprite", rankBackSprite.size(), 3, "banner pictures, one per rank tier"},
+      {"rankFailSprite", rankFailSprite.size(), 13, "sign pictures, one per rank 0 to 12"},
+  };
+  for (const Table& t : tables)
+    if (t.size < t.need)
+      return eng::FieldProblem{t.field, "a list of at least " + std::to_string(t.need) + " " +
+                                            t.what + ", got " + std::to_string(t.size)};
+  return std::nullopt;
+}
+
 void GameCanvas::Awake() {
   Subscribe();
   StartSequence(HoleFollowSequence());

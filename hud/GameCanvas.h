@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class GameCanvas : public eng::Component {
 
   const char* TypeName() const override { return "GameCanvas"; }
   void Visit(eng::FieldVisitor& v) override;
+  // The picture and marker tables are read by level, tier and rank: a shorter one would
+  // leave a gauge cell, marker, icon or sign missing the first time play reaches it.
+  std::optional<eng::FieldProblem> CheckLoadedFields() const override;
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

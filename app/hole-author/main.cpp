@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/hole-author/AuthorCommands.h"
+#include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppPaths.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   o.command = entry->name;
   eng::log::Init("warn");
   if (common.data) eng::AppPaths::SetDataDir(*common.data);
-  eng::Resources::ChooseRoot(common.assets, ExecutableDir(argv[0]));
+  eng::Resources::ChooseRoot(common.assets, ExecutableDir(argv[0]), product::kSourceAssets);
   AuthorCommands commands(o, std::cout, std::cerr);
   return (commands.*(entry->run))();
 }

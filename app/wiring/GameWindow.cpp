@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/wiring/InputRouter.h"
+#include "app/wiring/Product.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputQueue.h"
 #include "engine/platform/AppPaths.h"
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::string& error) {
   std::unique_ptr<GameWindow> w(new GameWindow(options));
   eng::WindowSettings settings;
+  settings.title = product::kName;
   settings.width = options.windowWidth;
   settings.height = options.windowHeight;
   settings.fullscreen = options.fullscreen;

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path& RootPath() {
-  static fs::path root = HOLE_SOURCE_ASSETS;
+  static fs::path root = ENG_DEFAULT_ASSET_ROOT;
   return root;
 }
 std::string& LastErrorText() {
@@ -24,14 +24,15 @@ void Resources::SetRoot(const fs::path& root) {
   ClearCache();
 }
 
-void Resources::ChooseRoot(const std::optional<fs::path>& flag, const fs::path& executableDir) {
+void Resources::ChooseRoot(const std::optional<fs::path>& flag, const fs::path& executableDir,
+                           const fs::path& sourceAssets) {
   if (flag) {
     SetRoot(*flag);
     return;
   }
   std::error_code ec;
   const fs::path beside = executableDir / "assets";
-  SetRoot(fs::is_directory(beside, ec) ? beside : fs::path(HOLE_SOURCE_ASSETS));
+  SetRoot(fs::is_directory(beside, ec) ? beside : sourceAssets);
 }
 
 const fs::path& Resources::Root() {

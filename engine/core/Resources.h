@@ -25,10 +25,13 @@ class AssetError : public std::runtime_error {
 //                                       std::string_view resourcePath);  // throws AssetError
 class Resources {
  public:
-  // The asset root: --assets, else "assets" beside the executable, else the source tree's.
+  // The asset root: --assets, else "assets" beside the executable, else the source tree's,
+  // which the program names. Until one is chosen it is the build's default, so tests and
+  // tools that never choose one still find the assets.
   static void SetRoot(const std::filesystem::path& root);
   static void ChooseRoot(const std::optional<std::filesystem::path>& flag,
-                         const std::filesystem::path& executableDir);
+                         const std::filesystem::path& executableDir,
+                         const std::filesystem::path& sourceAssets);
   static const std::filesystem::path& Root();
 
   // The file for a resource path, or nullopt when the path would leave the root

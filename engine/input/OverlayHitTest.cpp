@@ -107,6 +107,10 @@ std::vector<Canvas*> ScreenCanvasesInDrawOrder(Scene& scene) {
   return out;
 }
 
+std::vector<Canvas*> WorldCanvases(Scene& scene) {
+  return OuterCanvases(scene, Canvas::RenderMode::WorldSpace);
+}
+
 OverlayHit ControlAt(Scene& scene, Vec2 point) {
   Hit hit;
   for (Canvas* c : ScreenCanvasesInDrawOrder(scene)) Walk(c->transform(), {}, point, hit);

@@ -15,6 +15,10 @@ class Selectable;
 // as part of its outer one. The overlay's drawing and its taps share this order, so
 // what is seen on top is what takes the tap.
 std::vector<Canvas*> ScreenCanvasesInDrawOrder(Scene& scene);
+// The active canvases standing in the scene, in hierarchy order. As on the screen, a
+// canvas inside another belongs to its outer one: a sign taken from the road into
+// the overlay is drawn with the overlay.
+std::vector<Canvas*> WorldCanvases(Scene& scene);
 
 struct OverlayHit {
   Selectable* control = nullptr;  // the button or toggle under the point, if any

@@ -14,7 +14,7 @@ struct WindowSettings {
   int height = 960;
   bool fullscreen = false;
   bool vsync = true;
-  std::string title = "hole";
+  std::string title;
 };
 
 // The game's window with its OpenGL 3.3 core context, and the player's mouse,

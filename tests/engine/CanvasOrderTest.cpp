@@ -50,6 +50,8 @@ TEST_F(CanvasOrderTest, AnOuterCanvasTakesInTheCanvasesBelowIt) {
   eng::Canvas* sign = Canvas("sign", nullptr, 0, eng::Canvas::RenderMode::WorldSpace);
   Canvas("on sign", &sign->transform());
   EXPECT_EQ(Drawn(), (Names{"outer"}));
+  ASSERT_EQ(eng::WorldCanvases(scene).size(), 1u);
+  EXPECT_EQ(eng::WorldCanvases(scene)[0], sign);
   // A switched-off outer canvas lets its inner one stand on its own.
   outer->SetEnabled(false);
   EXPECT_EQ(Drawn(), (Names{"inner"}));

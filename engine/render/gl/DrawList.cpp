@@ -47,22 +47,6 @@ Vec4 Rgba(const Color& c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
-  const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-  const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-  const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-  const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-  return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-}
-
-bool Visible(const std::array<Vec4, 6>& planes, const Vec3& center, const Vec3& extents) {
-  for (const Vec4& p : planes) {
-    const Vec3 n(p);
-    if (glm::dot(n, center) + p.w + glm::dot(extents, glm::abs(n)) < 0) return false;
-  }
-  return true;
-}
-
 // The world box of a local box: the extents carried through the absolute matrix.
 void WorldBox(const Mat4& world, const Vec3& localCenter, const Vec3& localExtents, Vec3& center,
               Vec3& extents) {
@@ -171,8 +155,8 @@ bool DrawList::SetupView(Scene& scene, float aspect, ViewSetup& view) {
 
 void DrawList::Build(Scene& scene, const ViewSetup& view, double timeSeconds) {
   time_ = timeSeconds;
-  frustum_ = FrustumPlanes(view.viewProj);
-  lightFrustum_ = FrustumPlanes(view.lightViewProj);
+  frustum_ = Frustum(view.viewProj);
+  lightFrustum_ = Frustum(view.lightViewProj);
   items_.clear();
   casters_.clear();
   blocks_.clear();
@@ -301,9 +285,9 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
   WorldBox(world, local.center, local.extents, centre, extents);
   const bool ground = look.program == ToonProgram::Ground;
   const std::shared_ptr<const Mesh>& low = LowDetail(authored);
-  if (!ground && Visible(lightFrustum_, centre, extents))
+  if (!ground && lightFrustum_.Sees(centre, extents))
     casters_.push_back({static_cast<uint64_t>(MeshId(low)), world});
-  if (!Visible(frustum_, centre, extents)) return;
+  if (!frustum_.Sees(centre, extents)) return;
   const float along = glm::dot(centre - view.cameraPos, view.cameraForward);
   // Round shapes that cover few pixels may lose facets nobody would see; Fill
   // decides per batch, so detail never splits one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/Frustum.h"
 
 namespace eng {
 class Camera;
@@ -165,8 +166,8 @@ class DrawList {
 
   std::vector<std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<const Mesh>>> lowDetail_;
   std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)> drawnWith_{};
-  std::array<Vec4, 6> frustum_{};
-  std::array<Vec4, 6> lightFrustum_{};
+  Frustum frustum_;
+  Frustum lightFrustum_;
   double time_ = 0;
   std::vector<Item> items_;
   std::vector<Caster> casters_;

@@ -20,9 +20,10 @@ struct FrameStats {
 
 class SceneRenderer;
 
-// Draws a scene's 3D world: shadow pass, opaque batches, sky, transparent objects
-// and particles. Needs a current OpenGL 3.3 core context (EGL offscreen or a
-// window's); the overlay is drawn after it by its own renderer.
+// Draws a scene's 3D world: shadow pass, opaque batches, sky, transparent objects,
+// the canvases standing in the world and particles. Needs a current OpenGL 3.3 core
+// context (EGL offscreen or a window's); the screen overlay is drawn after it by its
+// own renderer.
 class GlRenderer {
  public:
   GlRenderer();

@@ -100,6 +100,7 @@ bool SceneRenderer::Init(std::string& error) {
       !BuildPlain(sky_, std::string(kSkyShaderName), "Sky.vert", "Skybox/Gradient.frag", error) ||
       !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
     return false;
+  if (!canvases_.Init(error)) return false;
   if (!shadow_.Init()) {
     error = "the shadow map's framebuffer is incomplete";
     return false;
@@ -186,6 +187,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   SetFrameUniforms(scene, view);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   bool skyDrawn = false;
+  bool canvasesDrawn = false;
   DrawPass pass = DrawPass::HoleMask;
   EnterPass(pass);
   for (const Batch& b : list_.batches()) {
@@ -193,10 +195,17 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
       DrawSky(view, stats);
       skyDrawn = true;
     }
+    // Signs and labels are part of the world, so what is drawn in front of
+    // everything is drawn in front of them too.
+    if (b.pass == DrawPass::Front && !canvasesDrawn) {
+      DrawCanvases(scene, view, widthPx, heightPx, stats);
+      canvasesDrawn = true;
+    }
     if (b.pass != pass) EnterPass(pass = b.pass);
     DrawBatch(b, stats);
   }
   if (!skyDrawn) DrawSky(view, stats);
+  if (!canvasesDrawn) DrawCanvases(scene, view, widthPx, heightPx, stats);
   DrawParticles(view, stats);
 
   glDisable(GL_STENCIL_TEST);
@@ -326,6 +335,18 @@ void SceneRenderer::DrawBatch(const Batch& b, FrameStats& stats) {
                           static_cast<GLsizei>(b.count));
   ++stats.drawCalls;
   stats.triangles += static_cast<long long>(indices / 3) * b.count;
+}
+
+void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthPx, int heightPx,
+                                 FrameStats& stats) {
+  const int calls = canvases_.Draw(scene, view, widthPx, heightPx);
+  if (calls == 0) return;
+  stats.drawCalls += calls;
+  stats.triangles += static_cast<long long>(
+      (canvases_.onGround().vertices().size() + canvases_.standing().vertices().size()) / 3);
+  // The canvases bound their own program, buffers and textures.
+  bound_ = nullptr;
+  boundTexture_ = -2;
 }
 
 void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {

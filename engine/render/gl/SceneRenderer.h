@@ -10,11 +10,13 @@
 #include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/ShadowPass.h"
+#include "engine/render/gl/WorldCanvasRenderer.h"
 
 namespace eng::gl {
 
 // Turns a scene into draw calls: the draw list's batches, in pass order, with the
-// shadow map first and the sky between the opaque and the transparent objects.
+// shadow map first, the sky between the opaque and the transparent objects and the
+// canvases standing in the world before what is drawn in front of everything.
 class SceneRenderer {
  public:
   SceneRenderer() = default;
@@ -32,6 +34,8 @@ class SceneRenderer {
   void SetFrameUniforms(Scene& scene, const ViewSetup& view);
   void DrawBatch(const Batch& b, FrameStats& stats);
   void EnterPass(DrawPass pass);
+  void DrawCanvases(Scene& scene, const ViewSetup& view, int widthPx, int heightPx,
+                    FrameStats& stats);
   void DrawSky(const ViewSetup& view, FrameStats& stats);
   void DrawParticles(const ViewSetup& view, FrameStats& stats);
 
@@ -43,6 +47,7 @@ class SceneRenderer {
   GlMeshCache meshes_;
   GlTextureCache textures_;
   ShadowPass shadow_;
+  WorldCanvasRenderer canvases_;
   DrawList list_;
   unsigned instanceBuffer_ = 0;
   unsigned shadowBuffer_ = 0;

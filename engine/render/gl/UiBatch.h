@@ -5,7 +5,9 @@
 namespace eng::gl {
 
 struct UiVertex {
-  float x, y;  // pixels from the surface's bottom-left corner
+  // A point of the batch's space: surface pixels from the bottom-left corner for the
+  // screen overlay, world units for a canvas standing in the scene.
+  float x, y, z;
   float u, v;
   float r, g, b, a;
 };
@@ -16,7 +18,7 @@ struct UiScissor {
   bool operator==(const UiScissor&) const = default;
 };
 
-// The overlay's frame as one list of triangles, cut into runs that share a texture
+// Overlay elements as one list of triangles, cut into runs that share a texture
 // and a scissor rectangle: each run is one draw call, so consecutive pieces with the
 // same picture or glyph page cost nothing extra.
 class UiBatch {

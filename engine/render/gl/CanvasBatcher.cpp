@@ -1,0 +1,384 @@
+#include "engine/render/gl/CanvasBatcher.h"
+
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/render/gl/OverlayFill.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace eng::gl {
+
+namespace {
+
+// Written once for both desktop GL 3.3 and GLSL ES 3.00: only the version line differs.
+constexpr const char* kVersion = "#version 330 core\n";
+constexpr const char* kVertexShader = R"(
+uniform mat4 uToClip;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uToClip * vec4(aPosition, 1.0);
+}
+)";
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+constexpr int kCheckerSize = 8;
+
+bool Compile(GLenum kind, const char* body, GLuint& shader, std::string& error) {
+  shader = glCreateShader(kind);
+  const char* parts[] = {kVersion, body};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  std::array<char, 2048> log{};
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  error = std::string("overlay ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+          " shader does not compile: " + log.data();
+  return false;
+}
+
+GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool mipmaps) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return t;
+}
+
+UiVertex Vertex(const Vec3& p, Vec2 uv, const Color& c, float alpha) {
+  return {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, alpha};
+}
+
+Vec3 Place(const Mat4& m, Vec2 local) {
+  return Vec3(m * Vec4(local.x, local.y, 0, 1));
+}
+
+}  // namespace
+
+CanvasBatcher::CanvasBatcher() = default;
+
+CanvasBatcher::~CanvasBatcher() {
+  atlases_.clear();
+  // Without a context (Init never ran) there is nothing to give back.
+  if (!program_) return;
+  glDeleteProgram(program_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &checker_);
+  for (auto& [name, t] : sprites_)
+    if (t != checker_) glDeleteTextures(1, &t);
+}
+
+bool CanvasBatcher::Init(std::string& error) {
+  if (epoxy_gl_version() < 33) {
+    error = "the overlay needs OpenGL 3.3; this context offers " +
+            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  GLuint vs = 0, fs = 0;
+  const bool compiled = Compile(GL_VERTEX_SHADER, kVertexShader, vs, error) &&
+                        Compile(GL_FRAGMENT_SHADER, kFragmentShader, fs, error);
+  if (!compiled) {
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return false;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    std::array<char, 2048> log{};
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = std::string("overlay shader does not link: ") + log.data();
+    glDeleteProgram(program);
+    return false;
+  }
+  program_ = program;
+  toClipLocation_ = glGetUniformLocation(program_, "uToClip");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  glUseProgram(0);
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  constexpr GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  white_ = MakeTexture(1, 1, white, false);
+  // A missing picture shows as a loud magenta checker instead of vanishing.
+  std::vector<unsigned char> checker(kCheckerSize * kCheckerSize * 4);
+  for (int y = 0; y < kCheckerSize; ++y)
+    for (int x = 0; x < kCheckerSize; ++x) {
+      unsigned char* p = &checker[static_cast<size_t>((y * kCheckerSize + x) * 4)];
+      const bool odd = ((x / 2) + (y / 2)) % 2 != 0;
+      p[0] = 255;
+      p[1] = odd ? 0 : 255;
+      p[2] = 255;
+      p[3] = 255;
+    }
+  checker_ = MakeTexture(kCheckerSize, kCheckerSize, checker.data(), false);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
+void CanvasBatcher::Add(GameObject& root, const Mat4& toBatch, float glyphPixels, UiBatch& batch) {
+  if (!program_) return;
+  batch_ = &batch;
+  toBatch_ = toBatch;
+  glyphPixels_ = glyphPixels;
+  Collect(root);
+  batch_ = nullptr;
+}
+
+void CanvasBatcher::Collect(GameObject& obj) {
+  if (!obj.activeInHierarchy()) return;
+  if (const Image* image = obj.GetComponent<Image>(); image && image->enabled()) AddImage(*image);
+  if (const Text* text = obj.GetComponent<Text>(); text && text->enabled()) AddText(*text);
+  for (Transform* child : obj.transform().children()) Collect(child->gameObject());
+}
+
+void CanvasBatcher::AddImage(const Image& image) {
+  const RectTransform* rt = image.gameObject().GetComponent<RectTransform>();
+  const float alpha = image.visibleAlpha();
+  if (!rt || alpha <= 0) return;
+  const std::vector<Vec2> shape =
+      FillPolygon(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount());
+  if (shape.empty()) return;
+  const unsigned int texture = image.sprite.empty() ? white_ : SpriteTexture(image.sprite);
+  const RectTransform::Rect r = rt->rect();
+  const Mat4 toBatch = toBatch_ * image.transform().LocalToWorldMatrix();
+  std::vector<UiVertex> fan;
+  fan.reserve(shape.size());
+  for (const Vec2& q : shape)
+    // Pictures are stored top row first.
+    fan.push_back(Vertex(Place(toBatch, r.min + q * r.size), {q.x, 1 - q.y}, image.color, alpha));
+  batch_->AddFan(texture, fan.data(), static_cast<int>(fan.size()));
+}
+
+void CanvasBatcher::AddText(const Text& text) {
+  const RectTransform* rt = text.gameObject().GetComponent<RectTransform>();
+  const float groupAlpha = CanvasGroup::AlphaAt(text.gameObject());
+  if (!rt || groupAlpha <= 0 || text.text.empty() || text.fontSize <= 0) return;
+  // Glyphs are drawn at the size they take on this surface, so text stays sharp
+  // at any window size; an element's own scale (a pulsing button) only stretches them.
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * glyphPixels_)));
+  const float toUnits = static_cast<float>(text.fontSize) / static_cast<float>(pixelSize);
+  GlyphAtlas* fill = Atlas(text.font, pixelSize, 0);
+  if (!fill) return;
+  const int outlinePx =
+      text.outlineWidth > 0 && text.outlineColor.a > 0
+          ? std::max(1, static_cast<int>(std::lround(text.outlineWidth * glyphPixels_)))
+          : 0;
+  GlyphAtlas* outline = outlinePx > 0 ? Atlas(text.font, pixelSize, outlinePx) : nullptr;
+
+  std::vector<std::u32string> lines(1);
+  for (char32_t c : DecodeUtf8(text.text)) {
+    if (c == U'\n')
+      lines.emplace_back();
+    else if (c != U'\r')
+      lines.back().push_back(c);
+  }
+  for (const std::u32string& line : lines)
+    for (char32_t c : line) {
+      fill->Get(c);
+      if (outline) outline->Get(c);
+    }
+  UploadGlyphPages();
+
+  // The pen positions come from the plain face; an outline is drawn around each
+  // glyph at the same place, underneath.
+  struct Placed {
+    const GlyphAtlas::Glyph* fill;
+    const GlyphAtlas::Glyph* outline;
+    Vec2 pen;
+  };
+  std::vector<Placed> placed;
+  const RectTransform::Rect r = rt->rect();
+  const float lineHeight = fill->lineHeight() * toUnits;
+  const float top = r.min.y + (r.size.y + lineHeight * static_cast<float>(lines.size())) * 0.5f;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const std::u32string& line = lines[li];
+    std::vector<float> x(line.size() + 1, 0);
+    for (size_t i = 0; i < line.size(); ++i) {
+      x[i + 1] = x[i] + fill->Get(line[i]).advance;
+      if (i + 1 < line.size()) x[i + 1] += fill->Kerning(line[i], line[i + 1]);
+    }
+    const float width = x.back() * toUnits;
+    const float left = text.alignment == Text::Alignment::Left ? r.min.x
+                       : text.alignment == Text::Alignment::Right
+                           ? r.max().x - width
+                           : r.min.x + (r.size.x - width) * 0.5f;
+    const float baseline = top - fill->ascent() * toUnits - lineHeight * static_cast<float>(li);
+    for (size_t i = 0; i < line.size(); ++i)
+      placed.push_back({&fill->Get(line[i]),
+                        outline ? &outline->Get(line[i]) : nullptr,
+                        {left + x[i] * toUnits, baseline}});
+  }
+
+  const Mat4 toBatch = toBatch_ * text.transform().LocalToWorldMatrix();
+  auto emit = [&](GlyphAtlas& atlas, const GlyphAtlas::Glyph& g, Vec2 pen, const Color& c) {
+    if (g.page < 0) return;
+    const Vec2 lo = pen + g.offset * toUnits;
+    const Vec2 hi = lo + g.size * toUnits;
+    const std::array<Vec2, 4> corners{{{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}}};
+    const std::array<Vec2, 4> uvs{{{g.uvMin.x, g.uvMax.y},
+                                   {g.uvMin.x, g.uvMin.y},
+                                   {g.uvMax.x, g.uvMin.y},
+                                   {g.uvMax.x, g.uvMax.y}}};
+    std::array<UiVertex, 4> quad{};
+    for (size_t k = 0; k < 4; ++k)
+      quad[k] = Vertex(Place(toBatch, corners[k]), uvs[k], c, c.a * groupAlpha);
+    batch_->AddFan(atlas.pages()[static_cast<size_t>(g.page)].texture, quad.data(), 4);
+  };
+  if (outline)
+    for (const Placed& p : placed) emit(*outline, *p.outline, p.pen, text.outlineColor);
+  if (text.color.a > 0)
+    for (const Placed& p : placed) emit(*fill, *p.fill, p.pen, text.color);
+}
+
+unsigned int CanvasBatcher::SpriteTexture(const std::string& sprite) {
+  if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second;
+  unsigned int texture = checker_;
+  auto asset = Resources::Load<Texture>(sprite);
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels =
+      asset ? stbi_load(asset->file().c_str(), &w, &h, &channels, STBI_rgb_alpha) : nullptr;
+  if (pixels) {
+    texture = MakeTexture(w, h, pixels, true);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    stbi_image_free(pixels);
+  } else if (asset) {
+    // A missing file was already reported by the resource loader.
+    spdlog::warn("overlay: picture {} cannot be read ({}); drawing a checker in its place",
+                 asset->file().string(), stbi_failure_reason());
+  }
+  sprites_.emplace(sprite, texture);
+  return texture;
+}
+
+GlyphAtlas* CanvasBatcher::Atlas(const std::string& font, int pixelSize, int outlinePx) {
+  const auto key = std::make_tuple(font, pixelSize, outlinePx);
+  if (auto it = atlases_.find(key); it != atlases_.end()) return it->second.get();
+  std::filesystem::path file = kDefaultFont;
+  if (!font.empty()) {
+    if (auto resolved = Resources::Resolve(font, ".ttf");
+        resolved && std::filesystem::exists(*resolved))
+      file = *resolved;
+    else if (warned_.insert(font).second)
+      spdlog::warn("overlay: font \"{}\" not found; using the default face", font);
+  }
+  std::string error;
+  auto atlas = GlyphAtlas::Open(file, pixelSize, outlinePx, error);
+  if (!atlas && warned_.insert(file.string()).second) spdlog::warn("overlay: {}", error);
+  GlyphAtlas* raw = atlas.get();
+  atlases_.emplace(key, std::move(atlas));
+  return raw;
+}
+
+void CanvasBatcher::UploadGlyphPages() {
+  for (auto& [key, atlas] : atlases_) {
+    if (!atlas) continue;
+    for (GlyphAtlas::Page& page : atlas->pages()) {
+      if (!page.dirty) continue;
+      if (!page.texture) {
+        page.texture =
+            MakeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, page.rgba.data(), false);
+      } else {
+        glBindTexture(GL_TEXTURE_2D, page.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize,
+                        GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+      }
+      page.dirty = false;
+    }
+  }
+}
+
+void CanvasBatcher::Submit(const UiBatch& batch, const Mat4& toClip) {
+  if (!program_ || batch.commands().empty()) return;
+  glUseProgram(program_);
+  glUniformMatrix4fv(toClipLocation_, 1, GL_FALSE, &toClip[0][0]);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = batch.vertices().size() * sizeof(UiVertex);
+  if (bytes > vboCapacity_) {
+    vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.vertices().data());
+  glEnable(GL_BLEND);
+  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Elements of one canvas share a plane: later ones must not fail against earlier ones.
+  glDepthMask(GL_FALSE);
+  // A sign is seen from either side.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glActiveTexture(GL_TEXTURE0);
+  for (const UiBatch::Command& c : batch.commands()) {
+    glScissor(c.scissor.x, c.scissor.y, c.scissor.width, c.scissor.height);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glDrawArrays(GL_TRIANGLES, c.first, c.count);
+  }
+}
+
+}  // namespace eng::gl
