@@ -2,8 +2,9 @@
 
 #include <string>
 
-// Resource paths that the stage generator writes and the game loads. Each is
-// named here once, so renaming an asset cannot leave one side looking for the old name.
+// Resource paths that the stage generator writes and the game and authoring tool load.
+// Each is named here once, so renaming an asset cannot leave one side looking for the old
+// name.
 namespace AssetPaths {
 
 inline std::string StagePath(int stage) {
@@ -22,5 +23,6 @@ inline constexpr const char* kThemeJelly = "Theme/Jelly";
 inline constexpr const char* kThemeObject = "Theme/Object";
 inline constexpr const char* kThemeBuilding = "Theme/Building";
 inline constexpr const char* kThemeStructure = "Theme/Structure";
+inline constexpr const char* kThemeSky = "Theme/Sky";
 
 }  // namespace AssetPaths

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
+#include "engine/core/JsonValue.h"
 #include "engine/core/Resources.h"
 
 namespace Larkspur {
@@ -33,9 +35,10 @@ class EntryReader {
   float Weight() const {
     auto it = entry_.find("weight");
     if (it == entry_.end()) return 0;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0)
-      Fail("weight", "a number, 0 or more");
-    return it->get<float>();
+    // Beyond the float range a weight would turn infinite and take every draw.
+    const std::optional<float> weight = eng::JsonFloat(*it);
+    if (!weight || *weight < 0) Fail("weight", "a number, 0 or more");
+    return *weight;
   }
 
  private:

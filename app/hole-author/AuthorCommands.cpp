@@ -18,6 +18,7 @@
 #include "engine/platform/AppPaths.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "game/AssetPaths.h"
 #include "game/GameManager.h"
 #include "obstacles/ObstacleControl.h"
 #include "obstacles/ObstaclePartitionMatch.h"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSkyMaterial = "Theme/Sky";
+constexpr const char* kSkyMaterial = AssetPaths::kThemeSky;
 constexpr const char* kSettingFile = "setting.txt";
 constexpr const char* kThemeNames[] = {"T1", "T2", "T3"};
 constexpr const char* kDifficultyNames[] = {"EASY", "NORMAL", "HARD", "CHEAT"};
@@ -242,7 +243,8 @@ int AuthorCommands::ChangeTheme() {
       if (r && !r->materialPath().empty())
         MaterialChanges(r->materialPath(), r->sharedMaterial(), lines, materials);
     }
-    for (const char* family : {"Theme/Jelly", "Theme/Object", "Theme/Building", kSkyMaterial})
+    for (const char* family : {AssetPaths::kThemeJelly, AssetPaths::kThemeObject,
+                               AssetPaths::kThemeBuilding, kSkyMaterial})
       MaterialChanges(family, eng::Resources::Load<eng::Material>(family), lines, materials);
     result["materials"] = materials;
     return std::vector<std::string>{};

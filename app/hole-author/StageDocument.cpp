@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TextFileWriter.h"
+#include "game/AssetPaths.h"
 #include "game/GameManager.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ bool Inside(const fs::path& file, const fs::path& root) {
 }  // namespace
 
 std::optional<fs::path> StageFile(int stage, std::string& error) {
-  const std::string resource = "Stages/" + std::to_string(GameManager::StageTemplateNumber(stage));
+  const std::string resource = AssetPaths::StagePath(GameManager::StageTemplateNumber(stage));
   auto file = eng::Resources::Resolve(resource, eng::Template::kAssetExtension, &error);
   if (!file) error = "stage " + std::to_string(stage) + ": " + error;
   return file;

@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "game/AssetPaths.h"
 #include "game/Definition.h"
 #include "game/StageValidator.h"
 #include "obstacles/ObstacleControl.h"
@@ -29,7 +30,7 @@ constexpr const char* kTwoLevelGauge = "levelGauge2Image";
 constexpr size_t kTwoLevelCells = 8;
 constexpr const char* kThreeLevelGauge = "levelGauge3Image";
 constexpr size_t kThreeLevelCells = 9;
-constexpr const char* kSkyMaterial = "Theme/Sky";
+constexpr const char* kSkyMaterial = AssetPaths::kThemeSky;
 
 const std::set<std::string> kObjectKeys{"name",       "active",   "layer",   "transform",
                                         "components", "children", "template"};

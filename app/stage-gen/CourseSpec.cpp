@@ -5,7 +5,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+
+#include "engine/core/JsonValue.h"
 
 namespace {
 
@@ -20,14 +23,18 @@ class Reader {
   }
 
   float Number(const Json& j, const std::string& where) const {
-    if (!j.is_number()) Fail(where, "a number");
-    return j.get<float>();
+    const std::optional<float> v = eng::JsonFloat(j);
+    if (!v) Fail(where, j.is_number() ? eng::kExpectedFloat : "a number");
+    return *v;
   }
 
+  // The library's own conversion would wrap 2^32 + 1 to 1, a valid stage number.
   int Whole(const Json& j, const std::string& where, int lo, int hi) const {
-    if (!j.is_number_integer() || j.get<int>() < lo || j.get<int>() > hi)
+    const std::optional<std::int32_t> v =
+        j.is_number_integer() ? eng::JsonInt32(j) : std::optional<std::int32_t>();
+    if (!v || *v < lo || *v > hi)
       Fail(where, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return j.get<int>();
+    return *v;
   }
 
   template <size_t N>
@@ -42,7 +49,9 @@ class Reader {
 
   std::vector<float> Numbers(const Json& j, const std::string& where, size_t minCount,
                              size_t maxCount) const {
-    if (j.is_number()) return {j.get<float>()};
+    // One number stands for a list of one; where more are read it is refused, never read
+    // past its end.
+    if (j.is_number() && minCount <= 1) return {Number(j, where)};
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
       Fail(where, "a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) +
                       " numbers");

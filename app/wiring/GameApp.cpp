@@ -30,6 +30,7 @@
 #include "engine/platform/DesktopSdks.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Screen.h"
+#include "game/AssetPaths.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "publisher/Tidemark.h"
@@ -164,7 +165,7 @@ namespace {
 // off is sent again at the next start, as its date was not stored.
 constexpr double kShutdownGraceSeconds = 1.0;
 constexpr double kSecondsPerStage = 150.0;
-constexpr const char* kSkyMaterial = "Theme/Sky";
+constexpr const char* kSkyMaterial = AssetPaths::kThemeSky;
 
 bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
   if (o.frames && frames >= *o.frames) return true;

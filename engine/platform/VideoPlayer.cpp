@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Field.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Resources.h"
 
 namespace eng {
@@ -15,11 +17,13 @@ std::shared_ptr<VideoClip> VideoClip::LoadAsset(const std::filesystem::path& fil
   const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
   if (j.is_discarded() || !j.is_object()) throw AssetError(file.string() + ": invalid JSON");
   const auto length = j.find("length");
-  if (length == j.end() || !length->is_number() || length->get<double>() < 0)
+  // Beyond the float range a length would turn infinite: a clip that never ends.
+  const std::optional<float> seconds = length == j.end() ? std::nullopt : JsonFloat(*length);
+  if (!seconds || *seconds < 0)
     throw AssetError(file.string() + ", field \"length\": expected a number of seconds >= 0");
   auto clip = std::make_shared<VideoClip>();
   clip->resourcePath = std::string(resourcePath);
-  clip->length = length->get<float>();
+  clip->length = *seconds;
   return clip;
 }
 

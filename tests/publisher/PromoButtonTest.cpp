@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
@@ -98,11 +97,17 @@ TEST_F(PromoButton, WithNothingToPromoteTheButtonRemovesItself) {
 }
 
 TEST_F(PromoButton, AMalformedListIsReportedByFileEntryAndMember) {
-  WriteFile(assets / "VideoList.json", R"({"list": [{"name": "A", "weight": "heavy"}]})");
-  LogCapture log;
-  MakeButton();
-  EXPECT_TRUE(log.Contains("VideoList.json, entry 0, \"weight\": expected a number, 0 or more"));
-  EXPECT_EQ(log.Count("No CP video and url found!"), 1u);
+  // 1e300 fits a double but no float: it would be an infinite weight that takes every draw.
+  for (const char* weight : {"\"heavy\"", "-1", "1e300"}) {
+    SCOPED_TRACE(weight);
+    WriteFile(assets / "VideoList.json",
+              std::string(R"({"list": [{"name": "A", "weight": )") + weight + "}]}");
+    eng::Resources::ClearCache();
+    LogCapture log;
+    MakeButton();
+    EXPECT_TRUE(log.Contains("VideoList.json, entry 0, \"weight\": expected a number, 0 or more"));
+    EXPECT_EQ(log.Count("No CP video and url found!"), 1u);
+  }
 }
 
 TEST_F(PromoButton, WeightsThreeAndOneShowTheFirstAboutThreeTimesInFour) {

@@ -16,6 +16,7 @@ class PromoVideo : public testing_support::SceneTest {
     eng::Resources::SetRoot(assets.path());
     WriteFile(assets / "Videos/Short.json", R"({"length": 0.5})");
     WriteFile(assets / "Videos/Broken.json", R"({"length": "long"})");
+    WriteFile(assets / "Videos/Endless.json", R"({"length": 1e300})");
     player = scene.CreateObject("Screen")->AddComponent<eng::VideoPlayerDesktop>();
     finished = player->loopPointReached.Subscribe([this] { ++ends; });
   }
@@ -61,7 +62,7 @@ TEST_F(PromoVideo, AStreamPlaysUntilStopped) {
 }
 
 TEST_F(PromoVideo, AMissingOrBrokenClipIsReportedAndNothingPlays) {
-  for (const char* clip : {"Videos/Absent", "Videos/Broken", ""}) {
+  for (const char* clip : {"Videos/Absent", "Videos/Broken", "Videos/Endless", ""}) {
     SCOPED_TRACE(clip);
     LogCapture log;
     player->SetClip(clip);
