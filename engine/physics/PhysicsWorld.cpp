@@ -12,6 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/OrderedConstraintSolver.h"
+#include "engine/physics/OrderedDynamicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeMath.h"
 
@@ -28,9 +30,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get())),
+      solver_(std::make_unique<OrderedConstraintSolver>()),
+      world_(std::make_unique<OrderedDynamicsWorld>(
+          dispatcher_.get(), static_cast<btDbvtBroadphase*>(broadphase_.get()), solver_.get(),
+          config_.get())),
       filterCallback_(std::make_unique<BroadphaseFilter>(*this)) {
   world_->setGravity(ToBt(gravity_));
   // Moved static colliders refresh their own boxes; sleeping bodies need none.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <unordered_set>
+#include <utility>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -34,7 +35,11 @@ void PhysicsWorld::CollectTriggerPairs(std::vector<TriggerTracker::Pair>& found)
       if (cp.getDistance() > 0) continue;
       Collider* ca = ColliderAt(a, cp.m_index0);
       Collider* cb = ColliderAt(b, cp.m_index1);
-      if (ca && cb) found.push_back({TriggerTracker::Key(ca->id(), cb->id()), ca, cb, false});
+      if (!ca || !cb) break;
+      // The collider made first hears of a pair first, whichever way round Bullet
+      // holds the two.
+      if (ca->id() > cb->id()) std::swap(ca, cb);
+      found.push_back({TriggerTracker::Key(ca->id(), cb->id()), ca, cb, false});
       break;
     }
   }

@@ -1,0 +1,94 @@
+#include "engine/physics/OrderedDynamicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/physics/CreationSerial.h"
+#include "engine/physics/OrderedContactSweep.h"
+
+namespace eng {
+
+using namespace physics_internal;
+
+namespace {
+// Share (per cent) of the overlapping pairs Bullet re-checks after each step.
+constexpr int kCheckEveryPair = 100;
+}  // namespace
+
+OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
+                                           btConstraintSolver* solver,
+                                           btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), dbvt_(broadphase) {
+  getSolverInfo().m_minimumSolverBatchSize = 1;
+  dbvt_->m_cupdates = kCheckEveryPair;
+}
+
+void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
+                                              int collisionFilterMask) {
+  if (!HasCreationSerial(*object)) SetCreationSerial(*object, nextSerial_++);
+  btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
+}
+
+void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
+  // Bodies are moved one after another and a fast one sweeps against the others
+  // where they are at that moment, some already moved, some not yet; Bullet's list of
+  // them is reordered by every removal anywhere in the world.
+  if (m_nonStaticRigidBodies.size() > 1) {
+    btRigidBody** first = &m_nonStaticRigidBodies[0];
+    btRigidBody** last = first + m_nonStaticRigidBodies.size();
+    auto bySerial = [](const btRigidBody* a, const btRigidBody* b) {
+      return CreationSerial(*a) < CreationSerial(*b);
+    };
+    if (!std::is_sorted(first, last, bySerial)) std::sort(first, last, bySerial);
+  }
+  // Bullet checks for parted pairs only on steps where something in the world moved.
+  dbvt_->m_needcleanup = true;
+  btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+}
+
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  releasePredictiveContacts();
+  const btDispatcherInfo& dispatch = getDispatchInfo();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    body.setHitFraction(1);
+    if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+    const btTransform& now = body.getWorldTransform();
+    btTransform next;
+    body.predictIntegratedTransform(timeStep, next);
+    const btScalar motion2 = (next.getOrigin() - now.getOrigin()).length2();
+    const btScalar threshold2 = body.getCcdSquareMotionThreshold();
+    if (!dispatch.m_useContinuous || threshold2 == 0 || threshold2 >= motion2) continue;
+    if (!body.getCollisionShape()->isConvex()) continue;
+    OrderedContactSweep sweep(body, now.getOrigin(), next.getOrigin(),
+                              dispatch.m_allowedCcdPenetration,
+                              *getBroadphase()->getOverlappingPairCache(), *getDispatcher());
+    sweep.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+    sweep.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+    btSphereShape sphere(body.getCcdSweptSphereRadius());
+    // The sweep keeps the body's present orientation: only where it goes matters.
+    btTransform target = next;
+    target.setBasis(now.getBasis());
+    convexSweepTest(&sphere, now, target, sweep);
+    if (!sweep.hasHit() || sweep.fraction() >= 1) continue;
+    AddPredictiveContact(body, *sweep.m_hitCollisionObject, next, sweep);
+  }
+}
+
+void OrderedDynamicsWorld::AddPredictiveContact(btRigidBody& body, const btCollisionObject& hit,
+                                                const btTransform& next,
+                                                const OrderedContactSweep& sweep) {
+  const btVector3 from = body.getWorldTransform().getOrigin();
+  const btVector3 travel = (next.getOrigin() - from) * sweep.fraction();
+  const btVector3 pointOnHit = from + travel;
+  btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, &hit);
+  m_predictiveManifolds.push_back(manifold);
+  const btManifoldPoint point(btVector3(0, 0, 0), hit.getWorldTransform().inverse() * pointOnHit,
+                              sweep.m_hitNormalWorld, travel.dot(-sweep.m_hitNormalWorld));
+  btManifoldPoint& added = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
+  added.m_combinedRestitution = 0;
+  added.m_combinedFriction = gCalculateCombinedFrictionCallback(&body, &hit);
+  added.m_positionWorldOnA = from;
+  added.m_positionWorldOnB = pointOnHit;
+}
+
+}  // namespace eng
