@@ -10,8 +10,16 @@ const Time& Component::time() const {
   return scene().time();
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy();
+void Component::FixedUpdate() {
+  missingHooks_ |= Scene::kNoFixedUpdate;
+}
+
+void Component::Update() {
+  missingHooks_ |= Scene::kNoUpdate;
+}
+
+void Component::LateUpdate() {
+  missingHooks_ |= Scene::kNoLateUpdate;
 }
 
 void Component::SetEnabled(bool enabled) {

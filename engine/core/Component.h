@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,7 +34,9 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled and on an object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const {
+    return enabled_ && !destroyed() && owner_ && owner_->activeInHierarchy();
+  }
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   bool destroyed() const { return destroyPending_ || destroyed_; }
@@ -50,9 +53,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The per-frame hooks. These base versions do nothing but tell the scene that the
+  // component has none of its own, so the scene stops calling them; an override
+  // therefore never calls them.
+  virtual void FixedUpdate();
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
@@ -72,6 +78,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class SequenceRunner;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -81,6 +88,9 @@ class Component : public Object {
   bool destroyPending_ = false;
   bool destroyed_ = false;
   size_t sceneIndex_ = 0;
+  // Per-frame hooks found to be the empty base ones (Scene's hook bits).
+  uint8_t missingHooks_ = 0;
+  uint32_t liveSequences_ = 0;
 };
 
 }  // namespace eng

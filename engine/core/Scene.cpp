@@ -220,16 +220,29 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::CompactBehaviours() {
-  if (deadBehaviours_ == 0 || iterating_ > 0) return;
+  if ((deadBehaviours_ == 0 && hooklessBehaviours_ == 0) || iterating_ > 0) return;
   size_t out = 0;
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
-    if (!c) continue;
+    if (!c || c->missingHooks_ == kNoHooks) continue;
     c->sceneIndex_ = out;
     behaviours_[out++] = c;
   }
   behaviours_.resize(out);
   deadBehaviours_ = 0;
+  hooklessBehaviours_ = 0;
+}
+
+void Scene::CallHook(void (Component::*hook)(), uint8_t missing, size_t upTo) {
+  ++iterating_;
+  for (size_t i = 0; i < upTo && i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (!c || (c->missingHooks_ & missing) || !c->started_ || !c->isActiveAndEnabled()) continue;
+    (c->*hook)();
+    // A component destroyed by its own hook has left its slot and may be freed.
+    if (behaviours_[i] == c && c->missingHooks_ == kNoHooks) ++hooklessBehaviours_;
+  }
+  --iterating_;
 }
 
 void Scene::Frame(float dt) {
@@ -251,13 +264,8 @@ void Scene::Frame(float dt) {
   while (fixedAccumulator_ >= fixed - 1e-7) {
     fixedAccumulator_ -= fixed;
     ForEachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(fixed); });
-    ++iterating_;
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
-    --iterating_;
+    // Components added by a FixedUpdate wait for the next step.
+    CallHook(&Component::FixedUpdate, kNoFixedUpdate, behaviours_.size());
   }
   time_.inFixedStep = false;
   time_.time = frameStart + scaled;
@@ -265,22 +273,12 @@ void Scene::Frame(float dt) {
 
   RunPendingStarts();
 
-  ++iterating_;
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
-  --iterating_;
+  CallHook(&Component::Update, kNoUpdate, SIZE_MAX);
 
   sequences_.Tick();
   ForEachSystem(systems_, [&](SceneSystem& s) { s.AfterSequences(scaled); });
 
-  ++iterating_;
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
-  --iterating_;
+  CallHook(&Component::LateUpdate, kNoLateUpdate, SIZE_MAX);
 
   ForEachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
   FlushDestroyQueue();

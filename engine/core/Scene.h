@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -110,6 +111,12 @@ class Scene {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
   }
 
+  // Bits of the per-frame hooks a component was found to lack.
+  static constexpr uint8_t kNoFixedUpdate = 1;
+  static constexpr uint8_t kNoUpdate = 2;
+  static constexpr uint8_t kNoLateUpdate = 4;
+  static constexpr uint8_t kNoHooks = kNoFixedUpdate | kNoUpdate | kNoLateUpdate;
+
   // Called by components and objects; not for game code.
   void RegisterComponent(Component* c);
   void UnregisterComponent(Component* c);
@@ -121,6 +128,9 @@ class Scene {
   void FlushDestroyQueue();
   void FreeObject(GameObject* obj);
   void CompactBehaviours();
+  // Calls one per-frame hook, in registration order, on every started component
+  // that is active and has the hook; with `upTo`, only on the first upTo entries.
+  void CallHook(void (Component::*hook)(), uint8_t missing, size_t upTo);
 
   Time time_;
   RenderSettings renderSettings_;
@@ -129,8 +139,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   int hierarchyWalks_ = 0;  // see WalkingHierarchy
+  // The components whose per-frame hooks are called; one found to have none of its
+  // own leaves the list.
   std::vector<Component*> behaviours_;
   size_t deadBehaviours_ = 0;
+  size_t hooklessBehaviours_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;

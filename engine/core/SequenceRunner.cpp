@@ -1,5 +1,7 @@
 #include "engine/core/SequenceRunner.h"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Component.h"
@@ -16,17 +18,26 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   if (!seq.valid()) return {};
   Entry e{nextId_++, Ref<Component>(owner), owner, seq.Release(), time_.frameCount, true, false};
   const uint64_t id = e.id;
+  if (owner) ++owner->liveSequences_;
   entries_.push_back(std::move(e));
   // Runs at once up to its first wait, like any call made from the starter.
   Drive(entries_.size() - 1, true);
   return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
 }
 
+SequenceRunner::Entry* SequenceRunner::Find(uint64_t id) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                             [](const Entry& e, uint64_t key) { return e.id < key; });
+  return it != entries_.end() && it->id == id ? &*it : nullptr;
+}
+
+const SequenceRunner::Entry* SequenceRunner::Find(uint64_t id) const {
+  return const_cast<SequenceRunner*>(this)->Find(id);
+}
+
 bool SequenceRunner::IsRunning(uint64_t id) const {
-  if (id == 0) return false;
-  for (const Entry& e : entries_)
-    if (e.id == id) return e.alive;
-  return false;
+  const Entry* e = id == 0 ? nullptr : Find(id);
+  return e && e->alive;
 }
 
 size_t SequenceRunner::RunningCount() const {
@@ -36,21 +47,27 @@ size_t SequenceRunner::RunningCount() const {
 }
 
 void SequenceRunner::Stop(uint64_t id) {
-  for (Entry& e : entries_) {
-    if (e.id == id && e.alive) {
-      Finish(e);
-      return;
-    }
-  }
+  if (Entry* e = Find(id); e && e->alive) Finish(*e);
 }
 
 void SequenceRunner::StopAllOf(const Component* owner) {
-  for (Entry& e : entries_)
-    if (e.alive && e.ownerRaw == owner) Finish(e);
+  // Most components own no sequence: colliders, bodies and renderers by the thousand
+  // are switched off with every stage.
+  if (owner && owner->liveSequences_ == 0) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].alive || entries_[i].ownerRaw != owner) continue;
+    Finish(entries_[i]);
+    if (owner && owner->liveSequences_ == 0) return;
+  }
+}
+
+void SequenceRunner::Retire(Entry& e) {
+  e.alive = false;
+  if (Component* owner = e.owner.Get(); owner && owner->liveSequences_ > 0) --owner->liveSequences_;
 }
 
 void SequenceRunner::Finish(Entry& e) {
-  e.alive = false;
+  Retire(e);
   dirty_ = true;
   // A sequence that stops itself is still on the stack: its frame is freed once it suspends.
   if (!e.running && e.root) {
@@ -75,6 +92,10 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
       return false;
   }
   return false;
+}
+
+bool SequenceRunner::WaitingOutSeconds(const Entry& e) const {
+  return e.waitKind == SequenceWait::Kind::GameSeconds && time_.time < e.waitUntil;
 }
 
 void SequenceRunner::Drive(size_t index, bool first) {
@@ -123,8 +144,12 @@ void SequenceRunner::Drive(size_t index, bool first) {
   Entry& cur = entries_[index];
   cur.running = false;
   cur.suspendedFrame = time_.frameCount;
+  if (cur.alive && !cur.root.done() && !failed) {
+    cur.waitKind = h.promise().wait.kind;
+    cur.waitUntil = h.promise().wait.until;
+  }
   if (!cur.alive || cur.root.done() || failed) {
-    cur.alive = false;
+    if (cur.alive) Retire(cur);
     cur.root.destroy();
     cur.root = nullptr;
     dirty_ = true;
@@ -136,7 +161,8 @@ void SequenceRunner::Tick() {
   // Sequences started during this tick wait for the next frame.
   const size_t count = entries_.size();
   for (size_t i = 0; i < count && i < entries_.size(); ++i) {
-    if (!entries_[i].alive || entries_[i].running) continue;
+    const Entry& e = entries_[i];
+    if (!e.alive || e.running || WaitingOutSeconds(e)) continue;
     Drive(i, false);
   }
   ticking_ = false;

@@ -27,6 +27,7 @@ class SequenceRunner {
   size_t RunningCount() const;
 
  private:
+  // Entries stay in start order, which is also the order of their ids.
   struct Entry {
     uint64_t id;
     Ref<Component> owner;
@@ -35,8 +36,17 @@ class SequenceRunner {
     int64_t suspendedFrame;
     bool alive;
     bool running;
+    // What the innermost awaiting sequence waits for, copied when it suspends, so a
+    // sequence waiting out its seconds is passed over without touching its frame.
+    SequenceWait::Kind waitKind = SequenceWait::Kind::NextFrame;
+    double waitUntil = 0;
   };
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
+  bool WaitingOutSeconds(const Entry& e) const;
+  Entry* Find(uint64_t id);
+  const Entry* Find(uint64_t id) const;
+  // Marks a live entry as ended for its owner's count.
+  void Retire(Entry& e);
   void Drive(size_t index, bool first);
   void Finish(Entry& e);
   void Compact();

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -13,15 +14,44 @@ namespace eng {
 
 namespace {
 
-void CollectCanvases(Transform& t, Canvas::RenderMode mode, std::vector<Canvas*>& out) {
-  GameObject& obj = t.gameObject();
-  if (!obj.activeInHierarchy()) return;
-  Canvas* c = obj.GetComponent<Canvas>();
-  if (c && c->enabled()) {
-    if (c->renderMode == mode) out.push_back(c);
-    return;
+// Where a transform stands in a depth-first walk of the scene: its index among its
+// siblings at every depth, from the root down. Comparing two of these orders them as
+// the walk would meet them.
+std::vector<size_t> WalkPlace(const Transform& t, const Scene& scene) {
+  std::vector<size_t> place;
+  for (const Transform* at = &t; at; at = at->parent()) {
+    const auto& siblings = at->parent() ? at->parent()->children() : scene.RootTransforms();
+    place.push_back(
+        static_cast<size_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
   }
-  for (Transform* child : t.children()) CollectCanvases(*child, mode, out);
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+// A canvas counts when its object is active, it is the object's first canvas and
+// switched on, and no canvas switched on above it has taken its elements in.
+bool IsOuterCanvas(const Canvas& c) {
+  const GameObject& obj = c.gameObject();
+  if (!obj.activeInHierarchy() || !c.enabled() || obj.GetComponent<Canvas>() != &c) return false;
+  for (const Transform* t = obj.transform().parent(); t; t = t->parent()) {
+    const Canvas* above = t->gameObject().GetComponent<Canvas>();
+    if (above && above->enabled()) return false;
+  }
+  return true;
+}
+
+// The scene's outer canvases of one kind, in hierarchy order.
+std::vector<Canvas*> OuterCanvases(Scene& scene, Canvas::RenderMode mode) {
+  std::vector<std::pair<std::vector<size_t>, Canvas*>> found;
+  for (Canvas* c : scene.System<CanvasRegistry>().Canvases())
+    if (c->renderMode == mode && IsOuterCanvas(*c))
+      found.emplace_back(WalkPlace(c->transform(), scene), c);
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Canvas*> out;
+  out.reserve(found.size());
+  for (const auto& entry : found) out.push_back(entry.second);
+  return out;
 }
 
 struct GroupState {
@@ -70,9 +100,7 @@ void Walk(Transform& t, GroupState state, Vec2 point, Hit& hit) {
 }  // namespace
 
 std::vector<Canvas*> ScreenCanvasesInDrawOrder(Scene& scene) {
-  std::vector<Canvas*> out;
-  for (Transform* root : scene.RootTransforms())
-    CollectCanvases(*root, Canvas::RenderMode::ScreenSpaceOverlay, out);
+  std::vector<Canvas*> out = OuterCanvases(scene, Canvas::RenderMode::ScreenSpaceOverlay);
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
@@ -80,10 +108,7 @@ std::vector<Canvas*> ScreenCanvasesInDrawOrder(Scene& scene) {
 }
 
 std::vector<Canvas*> WorldCanvases(Scene& scene) {
-  std::vector<Canvas*> out;
-  for (Transform* root : scene.RootTransforms())
-    CollectCanvases(*root, Canvas::RenderMode::WorldSpace, out);
-  return out;
+  return OuterCanvases(scene, Canvas::RenderMode::WorldSpace);
 }
 
 OverlayHit ControlAt(Scene& scene, Vec2 point) {

@@ -13,6 +13,8 @@ class Canvas : public Component {
 
   const char* TypeName() const override { return "Canvas"; }
   void Visit(FieldVisitor& v) override;
+  void Awake() override;
+  void OnDestroy() override;
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   // Higher orders draw over lower ones.

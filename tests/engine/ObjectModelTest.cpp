@@ -169,6 +169,55 @@ TEST_F(ObjectModelTest, ReparentingKeepsWorldPoseOrLocalValues) {
   EXPECT_NEAR(d->transform().position().z, 0, 1e-4);
 }
 
+// Logs its per-frame hooks as "<label>.<hook>"; may destroy itself in its Update.
+class Ticking : public eng::Component {
+ public:
+  void Update() override {
+    g_events.push_back(label + ".Update");
+    if (destroySelf) scene().DestroyImmediate(this);
+  }
+  void LateUpdate() override { g_events.push_back(label + ".Late"); }
+  std::string label;
+  bool destroySelf = false;
+};
+
+class LateOnly : public eng::Component {
+ public:
+  void LateUpdate() override { g_events.push_back(label + ".Late"); }
+  std::string label;
+};
+
+class Quiet : public eng::Component {};
+
+TEST_F(ObjectModelTest, PerFrameHooksKeepTheirOrderWhileComponentsWithoutThemDropOut) {
+  auto add = [&](auto* component, const std::string& label) {
+    component->label = label;
+    return component;
+  };
+  Ticking* a = add(scene.CreateObject("a")->AddComponent<Ticking>(), "a");
+  scene.CreateObject("q1")->AddComponent<Quiet>();
+  add(scene.CreateObject("d")->AddComponent<Ticking>(), "d")->destroySelf = true;
+  scene.CreateObject("q2")->AddComponent<Quiet>();
+  add(scene.CreateObject("l")->AddComponent<LateOnly>(), "l");
+  add(scene.CreateObject("b")->AddComponent<Ticking>(), "b");
+  Frames(1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "d.Update", "b.Update", "a.Late",
+                                                "l.Late", "b.Late"}));
+  g_events.clear();
+  Frames(1);
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"a.Update", "b.Update", "a.Late", "l.Late", "b.Late"}));
+
+  // Switched off and on again, a component keeps its place; one added later comes last.
+  a->gameObject().SetActive(false);
+  a->gameObject().SetActive(true);
+  add(scene.CreateObject("c")->AddComponent<Ticking>(), "c");
+  g_events.clear();
+  Frames(1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.Late",
+                                                "l.Late", "b.Late", "c.Late"}));
+}
+
 TEST(EulerAngles, AppliedZThenXThenY) {
   // X 90 tips forward to down; Y 90 then leaves down alone. The other order would
   // first turn forward to right, which X then keeps.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -141,6 +142,28 @@ TEST_F(SequenceTest, ASequenceMayStopItself) {
   Frames(3);
   EXPECT_EQ(after, 0);
   EXPECT_FALSE(host->IsRunning(self));
+}
+
+TEST_F(SequenceTest, StoppingOneOwnerLeavesTheOthersSequencesAndTheirOrder) {
+  Host* other = scene.CreateObject("other")->AddComponent<Host>();
+  Host* idle = scene.CreateObject("idle")->AddComponent<Host>();
+  std::vector<eng::SequenceHandle> mine, theirs;
+  for (int i = 0; i < 4; ++i) {
+    mine.push_back(host->StartSequence(WaitThenLog(log, 0.3f, "mine" + std::to_string(i))));
+    theirs.push_back(other->StartSequence(WaitThenLog(log, 0.3f, "theirs" + std::to_string(i))));
+  }
+  // A quick one finishes and is cleared away; the handles after it still find theirs.
+  const eng::SequenceHandle quick = other->StartSequence(WaitThenLog(log, 0.05f, "quick"));
+  RunFor(0.1f);
+  EXPECT_FALSE(other->IsRunning(quick));
+  idle->gameObject().SetActive(false);  // owns none: nothing to stop
+  other->StopSequence(theirs[1]);
+  host->gameObject().SetActive(false);
+  for (const auto& h : mine) EXPECT_FALSE(host->IsRunning(h));
+  EXPECT_TRUE(other->IsRunning(theirs[0]));
+  EXPECT_FALSE(other->IsRunning(theirs[1]));
+  RunFor(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"quick", "theirs0", "theirs2", "theirs3"}));
 }
 
 TEST(SignalTest, SubscribersAddedDuringARaiseWaitForTheNextRaise) {

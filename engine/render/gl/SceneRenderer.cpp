@@ -197,7 +197,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     }
     // Signs and labels are part of the world, so what is drawn in front of
     // everything is drawn in front of them too.
-    if (b.pass == DrawPass::Front && !canvasesDrawn) {
+    if (b.pass >= DrawPass::Front && !canvasesDrawn) {
       DrawCanvases(scene, view, widthPx, heightPx, stats);
       canvasesDrawn = true;
     }
@@ -311,6 +311,14 @@ void SceneRenderer::EnterPass(DrawPass pass) {
       glDepthMask(GL_TRUE);
       glClear(GL_DEPTH_BUFFER_BIT);
       glCullFace(GL_BACK);
+      break;
+    case DrawPass::FrontOutline:
+      glDisable(GL_STENCIL_TEST);
+      glDisable(GL_BLEND);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+      // The shells' far sides: what the pieces in front cover fails the depth test.
+      glCullFace(GL_FRONT);
       break;
   }
 }

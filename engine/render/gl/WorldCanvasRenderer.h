@@ -41,6 +41,7 @@ class WorldCanvasRenderer {
 
   CanvasBatcher elements_;
   std::vector<Seen> seen_;
+  std::vector<UiBatch> markings_;  // each ground canvas's own runs, before they merge
   UiBatch onGround_;
   UiBatch standing_;
 };
