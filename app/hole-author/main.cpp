@@ -109,7 +109,10 @@ int main(int argc, char** argv) {
   for (const auto& [sub, e] : subs)
     if (sub->parsed()) entry = e;
   o.command = entry->name;
-  eng::log::Init("warn");
+  eng::log::Init("warn", "hole-author");
+  // The game's own data folder: the settings dump is written where the simulator and the
+  // designer's other runs look for it.
+  eng::AppPaths::SetAppFolder(product::kDataFolder);
   if (common.data) eng::AppPaths::SetDataDir(*common.data);
   eng::Resources::ChooseRoot(common.assets, ExecutableDir(argv[0]), product::kSourceAssets);
   AuthorCommands commands(o, std::cout, std::cerr);

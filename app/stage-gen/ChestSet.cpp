@@ -13,6 +13,10 @@ constexpr const char* kSilver = "Prefabs/Chest Materials/Silver";
 constexpr const char* kGold = "Prefabs/Chest Materials/Gold";
 constexpr const char* kGem = "Prefabs/Chest Materials/Gem";
 constexpr const char* kInside = "Prefabs/Chest Materials/Inside";
+constexpr const char* kInk = "#2a1608";
+// The ending scales the chest to 35 where it lands, far ahead of the end camera; at
+// this size it fills about a third of the screen's width there.
+constexpr float kSize = 1.6f;
 
 eng::Json Toon(const char* main, const char* shadow, const char* rim) {
   eng::Json m;
@@ -20,10 +24,13 @@ eng::Json Toon(const char* main, const char* shadow, const char* rim) {
   // The chest lands far in front of the camera, past where the course fades into the
   // sky and below the road's surface: it is drawn over everything, with no distance
   // fog and an empty height-fog band, so neither the sky nor the pit's dark takes it.
-  m["floats"] = {{"_RimPower", 0.4},  {"_RimAmount", 0.5}, {"_RimAngle", 0.35},
-                 {"_DistanceFog", 0}, {"_DrawInFront", 1}, {"_FogMinHeight", 0},
-                 {"_FogMaxHeight", 0}};
-  m["colors"] = {{"_MainColor", main}, {"_ShadowColor", shadow}, {"_RimColor", rim}};
+  // A dark ink line round every piece keeps the chest apart from a floor of its own
+  // colour (the gold chest lands on the top tier's yellow).
+  m["floats"] = {{"_RimPower", 0.4},   {"_RimAmount", 0.5},     {"_RimAngle", 0.35},
+                 {"_DistanceFog", 0},  {"_DrawInFront", 1},     {"_FogMinHeight", 0},
+                 {"_FogMaxHeight", 0}, {"_OutlineWidth", 0.004}};
+  m["colors"] = {
+      {"_MainColor", main}, {"_ShadowColor", shadow}, {"_RimColor", rim}, {"_OutlineColor", kInk}};
   return m;
 }
 
@@ -53,7 +60,8 @@ TemplateNode Chest(int tier) {
   const Look& look = kLooks[tier];
   // Body: a box 1 wide, 0.6 high, 0.7 deep standing on the origin, open at the top.
   TemplateNode body("Body");
-  body.Child(TemplateNode::Shape("Box", "Cube", look.body, {0, 0.3f, 0}, {1, 0.6f, 0.7f}))
+  body.Scale({kSize, kSize, kSize})
+      .Child(TemplateNode::Shape("Box", "Cube", look.body, {0, 0.3f, 0}, {1, 0.6f, 0.7f}))
       .Child(TemplateNode::Shape("Inside", "Cube", kInside, {0, 0.6f, 0}, {0.9f, 0.01f, 0.6f}))
       .Child(
           TemplateNode::Shape("Band L", "Cube", look.trim, {-0.3f, 0.3f, 0}, {0.08f, 0.62f, 0.72f}))
@@ -64,7 +72,8 @@ TemplateNode Chest(int tier) {
 
   // The lid's pivot is its back edge, so turning "Up" about X swings it open.
   TemplateNode lid("Up");
-  lid.At({0, 0.6f, -0.35f})
+  lid.At(Vec3{0, 0.6f, -0.35f} * kSize)
+      .Scale({kSize, kSize, kSize})
       .Child(TemplateNode::Shape("Lid", "Cube", look.body, {0, 0.1f, 0.35f}, {1.02f, 0.2f, 0.72f}))
       .Child(TemplateNode::Shape("Lid Band L", "Cube", look.trim, {-0.3f, 0.1f, 0.35f},
                                  {0.08f, 0.22f, 0.74f}))
@@ -78,9 +87,13 @@ TemplateNode Chest(int tier) {
 
   // Glow rising out of the open chest; the special one is the top tier's shower.
   TemplateNode effect("Effect");
-  effect.At({0, 0.7f, 0}).Inactive().Add("ParticleSystem", Emitter(1.5f, 1.2f, 30, 40, true));
+  effect.At(Vec3{0, 0.7f, 0} * kSize)
+      .Inactive()
+      .Add("ParticleSystem", Emitter(1.5f, 1.2f, 30, 40, true));
   TemplateNode special("Special Effect");
-  special.At({0, 0.9f, 0}).Inactive().Add("ParticleSystem", Emitter(2.0f, 1.6f, 45, 80, true));
+  special.At(Vec3{0, 0.9f, 0} * kSize)
+      .Inactive()
+      .Add("ParticleSystem", Emitter(2.0f, 1.6f, 45, 80, true));
   TemplateNode sparks("Sparks");
   sparks.Add("ParticleSystem", Emitter(0.6f, 0.8f, 40, 30, true));
   special.Child(std::move(sparks));

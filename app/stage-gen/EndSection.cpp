@@ -18,6 +18,17 @@ constexpr int kHighTierFrom = 7;
 // The rank sign's picture size in the overlay's row, as the greyed-out signs have it.
 constexpr float kSignWidth = 120;
 constexpr float kSignHeight = 150;
+// On the road the sign is 3 by 3.75 units, leaning back 30 degrees.
+constexpr float kSignScale = 0.025f;
+constexpr float kSignLean = 30;
+// How far from the road's middle the sign and the size label stand, clear of the
+// widest hole rolling down the middle.
+constexpr float kSideOffset = 6;
+// The size label: 48-pixel letters at 0.05 units a pixel, 2.4 units high.
+constexpr int kLabelFontSize = 48;
+constexpr float kLabelScale = 0.05f;
+constexpr float kLabelWidth = 160;
+constexpr float kLabelHeight = 70;
 
 std::string Num(int i) {
   return std::to_string(i);
@@ -45,24 +56,35 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
     const char* tier = i >= kHighTierFrom  ? M::kRankHigh
                        : i >= kMidTierFrom ? M::kRankMid
                                            : M::kRankLow;
+    // The size the hole has when it stops here, painted on the mark beside the lane
+    // the hole rolls down, white with a dark edge so it reads on every tier's colour.
     TemplateNode size("Size");
-    size.Add("Text", {{"fontSize", 48}});
+    size.Add("RectTransform", {{"sizeDelta", {kLabelWidth, kLabelHeight}}})
+        .Add("Text", {{"fontSize", kLabelFontSize},
+                      {"outlineColor", {0.157, 0.118, 0.235, 1}},
+                      {"outlineWidth", 4}});
     TemplateNode canvas("Canvas");
-    canvas.At({0, 0.05f, 0})
+    canvas.At({-kSideOffset, 0.05f, 0})
         .Rotate({90, 0, 0})
+        .Scale({kLabelScale, kLabelScale, kLabelScale})
         .Add("Canvas", {{"renderMode", 2}})
         .Child(std::move(size));
-    // The rank's sign: handed to the overlay's rank row when the hole reaches
-    // this mark, so it is an overlay picture, shown only once it joins the row.
+    // The rank's sign stands at the mark's other side, leaning back towards the end
+    // camera, until the hole reaches the mark and the sign joins the overlay's rank
+    // row. It comes after the size canvas so the designer's labelling finds that one.
     TemplateNode sign("Rank");
-    sign.Add("RectTransform", {{"sizeDelta", {kSignWidth, kSignHeight}}})
+    sign.At({kSideOffset, kSignHeight * kSignScale * 0.5f, 0})
+        .Rotate({kSignLean, 0, 0})
+        .Scale({kSignScale, kSignScale, kSignScale})
+        .Add("Canvas", {{"renderMode", 2}})
+        .Add("RectTransform", {{"sizeDelta", {kSignWidth, kSignHeight}}})
         .Add("Image", {{"raycastTarget", false}, {"sprite", "UI/Rank/Rank" + Num(i)}});
     TemplateNode point("Point " + Num(i));
     point.At({0, 0, z})
         .Child(TemplateNode::Shape("Mark", "Cube", tier, {0, 0.015f, 0},
                                    {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
-        .Child(std::move(sign))
-        .Child(std::move(canvas));
+        .Child(std::move(canvas))
+        .Child(std::move(sign));
     points.Child(std::move(point));
     endPoints.push_back("Check Point/End/Points/Point " + Num(i));
     TemplateNode confetti = TemplateNode::Instance("Confetti " + Num(i), EffectSet::kConfetti);

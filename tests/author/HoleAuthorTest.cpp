@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/Product.h"
 #include "engine/core/Template.h"
 #include "stage/StageSimulator.h"
 #include "support/SceneFixture.h"
@@ -218,6 +219,16 @@ TEST_F(HoleAuthorTest, WriteSettingWritesTheGameTuningInItsExactFormat) {
   EXPECT_EQ(ReadFile(data / "setting.txt"), kGameTuning);
   EXPECT_EQ(Json::parse(r.out)["written"], true);
   EXPECT_NE(Author("write-setting").out.find("unchanged"), std::string::npos);
+}
+
+// Without --data the tool works in the game's own data folder under the user's data home,
+// not in a folder of its own.
+TEST_F(HoleAuthorTest, WithoutADataFolderTheSettingGoesToTheGamesDataFolder) {
+  const std::string cmd = "XDG_DATA_HOME=" + data.path().string() + " " +
+                          std::string(HOLE_TEST_BIN_DIR) + "/hole-author write-setting --assets " +
+                          assets.path().string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(ReadFile(data / (std::string(product::kDataFolder) + "/setting.txt")), kGameTuning);
 }
 
 TEST_F(HoleAuthorTest, SimulatePrintsThePredictionAndDrawsIt) {

@@ -144,4 +144,44 @@ TEST_F(WorldCanvasTest, WhatStandsInFrontHidesItAndTextIsDrawnOnIt) {
   EXPECT_TRUE(f.Red(static_cast<int>(right.x), static_cast<int>(right.y)));
 }
 
+// Looking straight down at labels painted on the ground (canvases facing the sky).
+TEST_F(WorldCanvasTest, GroundLabelsShareTheirDrawCallsAndTheHolesOpeningCutsThem) {
+  camera->transform().SetPosition({0, 12, 0});
+  camera->transform().SetRotation(eng::Quat(glm::radians(Vec3(90, 0, 0))));
+  sign->SetActive(false);
+  const int worldOnly = Draw().drawCalls;
+  for (int i = 0; i < 5; ++i) {
+    eng::GameObject* canvas = scene.CreateObject("Marking");
+    canvas->AddComponent<eng::Canvas>()->renderMode = eng::Canvas::RenderMode::WorldSpace;
+    canvas->transform().SetPosition({-2, 0.05f, -4.0f + 2 * static_cast<float>(i)});
+    canvas->transform().SetRotation(eng::Quat(glm::radians(Vec3(90, 0, 0))));
+    canvas->transform().SetLocalScale({0.02f, 0.02f, 0.02f});
+    eng::GameObject* label = scene.CreateObject("Size", &canvas->transform());
+    label->AddComponent<eng::RectTransform>()->sizeDelta = {160, 70};
+    auto* text = label->AddComponent<eng::Text>();
+    text->text = std::to_string(i) + ".0m";
+    text->fontSize = 48;
+    text->outlineColor = {0, 0, 0, 1};
+    text->outlineWidth = 3;
+  }
+  EXPECT_EQ(Draw().drawCalls, worldOnly + 2) << "every outline in one call, every letter in one";
+
+  // A red marking two units wide over an opening one unit wide.
+  sign->SetActive(true);
+  sign->transform().SetPosition({2, 0.05f, 0});
+  sign->transform().SetRotation(eng::Quat(glm::radians(Vec3(90, 0, 0))));
+  sign->transform().SetLocalScale({0.02f, 0.02f, 0.02f});
+  eng::GameObject* hole = scene.CreateObject("Hole");
+  hole->transform().SetPosition({2, 0, 0});
+  hole->transform().SetLocalScale({1, 0.02f, 1});
+  auto* r = hole->AddComponent<eng::MeshRenderer>();
+  r->SetMeshName("Cylinder");
+  r->SetSharedMaterial(std::make_shared<eng::Material>("Toon/Hole"));
+  const Frame f = Draw();
+  const Vec3 centre = camera->WorldToScreenPoint({2, 0, 0});
+  const Vec3 aside = camera->WorldToScreenPoint({2.8f, 0, 0.8f});
+  EXPECT_FALSE(f.Red(static_cast<int>(centre.x), static_cast<int>(centre.y)));
+  EXPECT_TRUE(f.Red(static_cast<int>(aside.x), static_cast<int>(aside.y)));
+}
+
 }  // namespace

@@ -18,12 +18,12 @@
 #include "hole/Hole.h"
 #include "support/SceneFixture.h"
 
-// Scenery far from the hole's lane (more obstacles on floors of their own beside
-// the course, a body falling alone far away) must never change a run: the same
-// stage and seed give the same hole path, points, level-ups and end score with
-// it and without it. The physics solves each group of touching bodies in an order
-// fixed by when its bodies were made, so whatever else the world holds cannot
-// reach into it.
+// Scenery far from the hole's lane (copies of the stage's obstacles as scenery, on
+// floors of their own beside the course; a body falling alone far away) must never
+// change a run: the same stage and seed give the same hole path, points, level-ups
+// and end score with it and without it. The physics solves each group of touching
+// bodies in an order fixed by when its bodies were made, so whatever else the world
+// holds cannot reach into it.
 
 namespace {
 
@@ -42,7 +42,7 @@ constexpr double kRunSeconds = 150;
 
 struct Scenery {
   const char* name;
-  int copies;     // sets of the stage's obstacles beside the course, each on its own floor
+  int copies;     // further sets of the stage's obstacles beside the course, each on its own floor
   bool loneBody;  // one obstacle falling alone, far from everything
 };
 
@@ -205,39 +205,42 @@ void ExpectSameRun(const Trace& plain, const Trace& far, const std::string& what
 struct Case {
   int stage;
   unsigned seed;
+  Scenery scenery;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-  *out << "stage " << c.stage << ", seed " << c.seed;
+  *out << "stage " << c.stage << ", seed " << c.seed << ", " << c.scenery.name;
 }
 
 class FarSceneryTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FarSceneryTest, FarSceneryNeverChangesTheRun) {
   const Case c = GetParam();
-  testing_support::TempDir scratch;
   const Trace plain = Play(c.stage, c.seed, HOLE_SOURCE_ASSETS);
   ASSERT_EQ(plain.result, "clear") << "the stage must clear for the comparison to mean much";
   ASSERT_EQ(plain.levelUps.size(), 2u);
-
-  const Scenery sceneries[] = {
-      {"its obstacles doubled beside the course", 1, false},
-      {"five sets of obstacles and a lone body far away", 4, true},
-      {"a lone body far away", 0, true},
-  };
-  for (const Scenery& scenery : sceneries) {
-    const fs::path assets = scratch / scenery.name;
-    fs::copy(HOLE_SOURCE_ASSETS, assets, fs::copy_options::recursive);
-    AddScenery(assets, c.stage, scenery);
-    ExpectSameRun(plain, Play(c.stage, c.seed, assets), scenery.name);
-  }
+  testing_support::TempDir assets;
+  fs::copy(HOLE_SOURCE_ASSETS, assets.path(), fs::copy_options::recursive);
+  AddScenery(assets.path(), c.stage, c.scenery);
+  ExpectSameRun(plain, Play(c.stage, c.seed, assets.path()), c.scenery.name);
 }
 
+const Scenery kDoubled{"Doubled", 1, false};
+const Scenery kFiveSetsAndALoneBody{"FiveSetsAndALoneBody", 4, true};
+const Scenery kLoneBody{"LoneBody", 0, true};
+
 INSTANTIATE_TEST_SUITE_P(Stages, FarSceneryTest,
-                         ::testing::Values(Case{3, 1}, Case{3, 7}, Case{50, 1}, Case{50, 7}),
+                         ::testing::Values(Case{3, 1, kDoubled}, Case{3, 1, kFiveSetsAndALoneBody},
+                                           Case{3, 1, kLoneBody}, Case{3, 7, kDoubled},
+                                           Case{3, 7, kFiveSetsAndALoneBody}, Case{3, 7, kLoneBody},
+                                           Case{50, 1, kDoubled},
+                                           Case{50, 1, kFiveSetsAndALoneBody},
+                                           Case{50, 1, kLoneBody}, Case{50, 7, kDoubled},
+                                           Case{50, 7, kFiveSetsAndALoneBody},
+                                           Case{50, 7, kLoneBody}),
                          [](const auto& param) {
                            return "Stage" + std::to_string(param.param.stage) + "Seed" +
-                                  std::to_string(param.param.seed);
+                                  std::to_string(param.param.seed) + param.param.scenery.name;
                          });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/OverlayFill.h"
+#include "engine/render/gl/SpriteAtlas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -103,10 +104,9 @@ CanvasBatcher::~CanvasBatcher() {
   glDeleteProgram(program_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteTextures(1, &white_);
   glDeleteTextures(1, &checker_);
-  for (auto& [name, t] : sprites_)
-    if (t != checker_) glDeleteTextures(1, &t);
+  if (!ownTextures_.empty())
+    glDeleteTextures(static_cast<GLsizei>(ownTextures_.size()), ownTextures_.data());
 }
 
 bool CanvasBatcher::Init(std::string& error) {
@@ -160,8 +160,9 @@ bool CanvasBatcher::Init(std::string& error) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
+  // Plain rectangles sample the atlas too, so they join the pictures' draw calls.
   const unsigned char white[4] = {255, 255, 255, 255};
-  white_ = MakeTexture(1, 1, white, false);
+  white_ = sprites_.Add(1, 1, white);
   // A missing picture shows as a loud magenta checker instead of vanishing.
   std::vector<unsigned char> checker(kCheckerSize * kCheckerSize * 4);
   for (int y = 0; y < kCheckerSize; ++y)
@@ -203,15 +204,17 @@ void CanvasBatcher::AddImage(const Image& image) {
   const std::vector<Vec2> shape =
       FillPolygon(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount());
   if (shape.empty()) return;
-  const unsigned int texture = image.sprite.empty() ? white_ : SpriteTexture(image.sprite);
+  const SpriteAtlas::Placed& sprite = image.sprite.empty() ? white_ : Sprite(image.sprite);
   const RectTransform::Rect r = rt->rect();
   const Mat4 toBatch = toBatch_ * image.transform().LocalToWorldMatrix();
+  const Vec2 uvSize = sprite.uvMax - sprite.uvMin;
   std::vector<UiVertex> fan;
   fan.reserve(shape.size());
   for (const Vec2& q : shape)
     // Pictures are stored top row first.
-    fan.push_back(Vertex(Place(toBatch, r.min + q * r.size), {q.x, 1 - q.y}, image.color, alpha));
-  batch_->AddFan(texture, fan.data(), static_cast<int>(fan.size()));
+    fan.push_back(Vertex(Place(toBatch, r.min + q * r.size),
+                         sprite.uvMin + Vec2{q.x, 1 - q.y} * uvSize, image.color, alpha));
+  batch_->AddFan(sprite.texture, fan.data(), static_cast<int>(fan.size()));
 }
 
 void CanvasBatcher::AddText(const Text& text) {
@@ -295,24 +298,26 @@ void CanvasBatcher::AddText(const Text& text) {
     for (const Placed& p : placed) emit(*fill, *p.fill, p.pen, text.color);
 }
 
-unsigned int CanvasBatcher::SpriteTexture(const std::string& sprite) {
-  if (auto it = sprites_.find(sprite); it != sprites_.end()) return it->second;
-  unsigned int texture = checker_;
+const SpriteAtlas::Placed& CanvasBatcher::Sprite(const std::string& sprite) {
+  if (auto it = pictures_.find(sprite); it != pictures_.end()) return it->second;
+  SpriteAtlas::Placed placed{checker_};
   auto asset = Resources::Load<Texture>(sprite);
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels =
       asset ? stbi_load(asset->file().c_str(), &w, &h, &channels, STBI_rgb_alpha) : nullptr;
-  if (pixels) {
-    texture = MakeTexture(w, h, pixels, true);
+  if (pixels && SpriteAtlas::Fits(w, h)) {
+    placed = sprites_.Add(w, h, pixels);
+  } else if (pixels) {
+    placed.texture = MakeTexture(w, h, pixels, true);
+    ownTextures_.push_back(placed.texture);
     glBindTexture(GL_TEXTURE_2D, 0);
-    stbi_image_free(pixels);
   } else if (asset) {
     // A missing file was already reported by the resource loader.
     spdlog::warn("overlay: picture {} cannot be read ({}); drawing a checker in its place",
                  asset->file().string(), stbi_failure_reason());
   }
-  sprites_.emplace(sprite, texture);
-  return texture;
+  stbi_image_free(pixels);
+  return pictures_.emplace(sprite, placed).first->second;
 }
 
 GlyphAtlas* CanvasBatcher::Atlas(const std::string& font, int pixelSize, int outlinePx) {

@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/SpriteAtlas.h"
 #include "engine/render/gl/UiBatch.h"
 
 namespace eng {
@@ -54,7 +56,7 @@ class CanvasBatcher {
   void Collect(GameObject& obj);
   void AddImage(const Image& image);
   void AddText(const Text& text);
-  unsigned int SpriteTexture(const std::string& sprite);
+  const SpriteAtlas::Placed& Sprite(const std::string& sprite);
   GlyphAtlas* Atlas(const std::string& font, int pixelSize, int outlinePx);
   void UploadGlyphPages();
 
@@ -68,9 +70,11 @@ class CanvasBatcher {
   unsigned int vao_ = 0;
   unsigned int vbo_ = 0;
   size_t vboCapacity_ = 0;
-  unsigned int white_ = 0;
+  SpriteAtlas sprites_;
+  SpriteAtlas::Placed white_;
   unsigned int checker_ = 0;
-  std::map<std::string, unsigned int> sprites_;
+  std::map<std::string, SpriteAtlas::Placed> pictures_;
+  std::vector<unsigned int> ownTextures_;  // pictures too large for the atlas
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::set<std::string> warned_;
 };

@@ -237,17 +237,48 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
   }
   look.transparent = main.a < 0.99f && look.program != ToonProgram::Hole;
   look.front = number("_DrawInFront", 0) > 0.5f;
-  look.slot = static_cast<uint32_t>(blocks_.size());
-  if (look.slot < kMaxMaterials) {
-    blocks_.push_back(d);
-  } else {
-    // More looks than a frame holds: the overflow shares the last slot's look.
-    look.slot = kMaxMaterials - 1;
-    if (!overflowReported_)
-      spdlog::warn("more than {} materials in one frame; the rest are drawn alike", kMaxMaterials);
-    overflowReported_ = true;
+  look.slot = AddBlock(d);
+  look.outline = look.front ? std::max(0.0f, number("_OutlineWidth", 0)) : 0;
+  if (look.outline > 0) {
+    // One flat colour on every band, lit or not.
+    const Vec4 ink = Rgba(color("_OutlineColor", Color::Black()));
+    MaterialData o = d;
+    o.mainColor = o.shadowColor = o.rimColor = o.specColor = o.fogColor = ink;
+    o.texST = {1, 1, 0, 0};
+    look.outlineSlot = AddBlock(o);
   }
   return looks_.emplace(m, look).first->second;
+}
+
+uint32_t DrawList::AddBlock(const MaterialData& d) {
+  if (blocks_.size() < kMaxMaterials) {
+    blocks_.push_back(d);
+    return static_cast<uint32_t>(blocks_.size() - 1);
+  }
+  // More looks than a frame holds: the overflow shares the last slot's look.
+  if (!overflowReported_)
+    spdlog::warn("more than {} materials in one frame; the rest are drawn alike", kMaxMaterials);
+  overflowReported_ = true;
+  return kMaxMaterials - 1;
+}
+
+void DrawList::AddOutline(const Look& look, const Mat4& world, const Bounds& local, float along,
+                          const ViewSetup& view, int meshId) {
+  // The same thickness on screen wherever the piece is and however it is scaled:
+  // each face moves out by that many world units along its own axis.
+  const float thickness = look.outline * 2 * std::max(along, 0.01f) * view.tanHalfFov;
+  Vec3 grow(1);
+  for (int i = 0; i < 3; ++i) {
+    const float size = glm::length(Vec3(world[i])) * local.size()[i];
+    grow[i] = 1 + 2 * thickness / std::max(size, 1e-4f);
+  }
+  const Mat4 shell = world * glm::translate(Mat4(1), local.center) * glm::scale(Mat4(1), grow) *
+                     glm::translate(Mat4(1), -local.center);
+  const uint64_t key = (static_cast<uint64_t>(DrawPass::FrontOutline) << kPassShift) |
+                       (static_cast<uint64_t>(drawnWith_[static_cast<size_t>(ToonProgram::Plain)])
+                        << kProgramShift) |
+                       (static_cast<uint64_t>(meshId) << kMeshShift);
+  items_.push_back({key, look.outlineSlot, shell, kNoLowDetail});
 }
 
 void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewSetup& view) {
@@ -301,7 +332,10 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     pass = DrawPass::Transparent;
     depth = kDepthMask - depth;
   }
-  if (look.front) pass = DrawPass::Front;
+  if (look.front) {
+    pass = DrawPass::Front;
+    if (look.outline > 0) AddOutline(look, world, local, along, view, MeshId(authored));
+  }
   // Higher ground first: what lies under the road then fails the depth test
   // before it is shaded.
   const uint64_t order =

@@ -13,6 +13,7 @@
 #include "engine/render/gl/Frustum.h"
 
 namespace eng {
+struct Bounds;
 class Camera;
 class Material;
 class Mesh;
@@ -46,8 +47,10 @@ constexpr std::string_view kSkyShaderName = "Skybox/Gradient";
 // ground leaves it open and the pit's walls show only through it. The ground, which
 // fills most of the screen, comes after the objects standing on it so that what
 // they hide of it is never shaded. Last, on a cleared depth buffer, what must be
-// seen whatever stands between it and the camera (the reward chest).
-enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent, Front };
+// seen whatever stands between it and the camera (the reward chest), then the dark
+// shells that outline it: each piece grown a little and seen from inside, so only
+// its rim shows around the silhouette and the chest reads on any floor.
+enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent, Front, FrontOutline };
 
 // A material's look as the toon programs read it from the frame's material
 // table: eight vec4s, laid out as the shaders' std140 block declares them.
@@ -157,8 +160,13 @@ class DrawList {
     uint32_t slot = 0;
     bool transparent = false;
     bool front = false;
+    float outline = 0;  // thickness as a share of the screen's height; 0 for none
+    uint32_t outlineSlot = 0;
   };
   const Look& LookFor(const Material* m);
+  uint32_t AddBlock(const MaterialData& d);
+  void AddOutline(const Look& look, const Mat4& world, const Bounds& local, float along,
+                  const ViewSetup& view, int meshId);
   int MeshId(const std::shared_ptr<const Mesh>& mesh);
   // A round built-in shape's low-detail twin, or the mesh itself.
   const std::shared_ptr<const Mesh>& LowDetail(const std::shared_ptr<const Mesh>& mesh) const;

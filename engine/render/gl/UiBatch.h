@@ -36,11 +36,15 @@ class UiBatch {
   // A polygon every point of which its first vertex sees (a convex shape or a fan
   // around a centre), as a fan of triangles from that vertex.
   void AddFan(unsigned int texture, const UiVertex* vertices, int count);
+  // Triangles as they are, three vertices each (a run of another batch).
+  void AddTriangles(unsigned int texture, const UiVertex* vertices, int count);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<Command>& commands() const { return commands_; }
 
  private:
+  void Extend(unsigned int texture);
+
   std::vector<UiVertex> vertices_;
   std::vector<Command> commands_;
   UiScissor scissor_;

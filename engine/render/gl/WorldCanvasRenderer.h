@@ -38,9 +38,11 @@ class WorldCanvasRenderer {
     bool onGround;
   };
   void Gather(Scene& scene, const ViewSetup& view);
+  void MergeMarkings(size_t count);
 
   CanvasBatcher elements_;
   std::vector<Seen> seen_;
+  std::vector<UiBatch> markings_;  // each ground canvas's own runs, before they merge
   UiBatch onGround_;
   UiBatch standing_;
 };

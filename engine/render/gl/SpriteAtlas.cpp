@@ -1,0 +1,57 @@
+#include "engine/render/gl/SpriteAtlas.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+namespace eng::gl {
+
+SpriteAtlas::~SpriteAtlas() {
+  if (!pages_.empty()) glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+}
+
+SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
+  const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
+  if (shelfX_ + bw > kPageSize) {
+    shelfX_ = 0;
+    shelfY_ += shelfHeight_;
+    shelfHeight_ = 0;
+  }
+  if (pages_.empty() || shelfY_ + bh > kPageSize) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages_.push_back(t);
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+  }
+  std::vector<unsigned char> framed(static_cast<size_t>(bw * bh * 4));
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x) {
+      const int sx = std::clamp(x - kBorder, 0, w - 1), sy = std::clamp(y - kBorder, 0, h - 1);
+      std::copy_n(&rgba[static_cast<size_t>((sy * w + sx) * 4)], 4,
+                  &framed[static_cast<size_t>((y * bw + x) * 4)]);
+    }
+  glBindTexture(GL_TEXTURE_2D, pages_.back());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                  framed.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const float page = static_cast<float>(kPageSize);
+  Placed out;
+  out.texture = pages_.back();
+  out.uvMin =
+      Vec2(static_cast<float>(shelfX_ + kBorder), static_cast<float>(shelfY_ + kBorder)) / page;
+  out.uvMax = out.uvMin + Vec2(static_cast<float>(w), static_cast<float>(h)) / page;
+  shelfX_ += bw;
+  shelfHeight_ = std::max(shelfHeight_, bh);
+  return out;
+}
+
+}  // namespace eng::gl
