@@ -1,16 +1,13 @@
 // The overlay of the game scene drawn offscreen on Mesa's software rasteriser, at
-// the window's default size, mid-run: the HUD's share of every frame, gathering the
-// elements and drawing them.
+// the window's default size: the HUD's share of every frame, gathering the elements
+// and drawing them, mid-run (8 s) and on the end screen (48 s: the rank row, the
+// banner, the clear screen and the gem counter).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 
+#include "ShippedGameData.h"
 #include "app/wiring/GameApp.h"
-#include "engine/core/Resources.h"
-#include "engine/log/Log.h"
-#include "engine/platform/AppPaths.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/gl/EglContext.h"
 #include "engine/render/gl/OverlayRenderer.h"
 
@@ -19,13 +16,7 @@ namespace {
 constexpr int kWidth = 540, kHeight = 960;
 
 void BM_OverlayDraw(benchmark::State& state) {
-  eng::log::Init("error");
-  const auto data = std::filesystem::temp_directory_path() /
-                    ("hole-bench-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(data);
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   std::string error;
   auto context = eng::gl::EglContext::Create(kWidth, kHeight, error);
   eng::gl::OverlayRenderer overlay;
@@ -38,7 +29,7 @@ void BM_OverlayDraw(benchmark::State& state) {
   o.headless = true;
   o.autoplay = true;
   o.stage = 1;
-  o.seconds = 8;
+  o.seconds = static_cast<double>(state.range(0));
   GameSession session(o);
   if (!session.Start()) {
     state.SkipWithError(session.error().c_str());
@@ -57,7 +48,7 @@ void BM_OverlayDraw(benchmark::State& state) {
   eng::Prefs::CloseDefault();
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_OverlayDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayDraw)->Arg(8)->Arg(48)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,11 @@
 // The CPU side of one drawn frame of the heaviest shipped stage: walking the scene,
 // culling, sorting the draw list by its keys and filling the instance buffers. The
 // stage's renderers are copied 1 to 5 times over to show how it grows.
+//
+// Then whole frames of that stage's end drawn offscreen on Mesa's software
+// rasteriser at the window's default size, the world and the overlay: as the hole
+// rolls onto the rank marks (41 s: every mark's sign and size label in view) and on
+// the end screen with the chest open (48 s), with the draw calls each part takes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +20,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/EglContext.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OverlayRenderer.h"
 
 namespace {
 
@@ -83,6 +91,55 @@ BENCHMARK(BM_DrawListBuild)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+
+void BM_EndFrame(benchmark::State& state) {
+  constexpr int kWidth = 540, kHeight = 960;
+  eng::log::Init("error");
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("hole-bench-end-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(data);
+  eng::AppPaths::SetDataDir(data);
+  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+  eng::Prefs::OpenDefault(data);
+  std::string error;
+  auto context = eng::gl::EglContext::Create(kWidth, kHeight, error);
+  eng::gl::GlRenderer world;
+  eng::gl::OverlayRenderer overlay;
+  if (!context || !(context->Bind(), world.Init(error)) || !overlay.Init(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    AppOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.stage = kHeaviestStage;
+    o.seconds = static_cast<double>(state.range(0));
+    GameSession session(o);
+    if (!session.Start()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    while (session.Step()) {
+    }
+    eng::gl::FrameStats stats;
+    int overlayCalls = 0;
+    for (auto _ : state) {
+      context->Bind();
+      stats = world.Render(session.scene(), kWidth, kHeight);
+      overlayCalls = overlay.Draw(session.scene(), kWidth, kHeight);
+      context->Finish();
+    }
+    state.counters["worldCalls"] = stats.drawCalls;
+    state.counters["overlayCalls"] = overlayCalls;
+    state.counters["drawCalls"] = stats.drawCalls + overlayCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    session.Shutdown();
+  }
+  eng::Prefs::CloseDefault();
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_EndFrame)->Arg(41)->Arg(48)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -222,6 +222,34 @@ TEST_F(OneObjectTest, ChangingAMaterialsFogHeightsChangesWhatIsSeen) {
   EXPECT_GT(clear.r, 0.6f);
 }
 
+// A piece drawn in front of everything (the reward chest's) with an outline: a dark
+// rim of the asked share of the screen's height hugs its silhouette, and only there.
+TEST_F(OneObjectTest, AnOutlinedFrontPieceShowsADarkRimJustOutsideItsEdge) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  auto m = std::make_shared<eng::Material>("Toon/Plain");
+  m->SetColor("_MainColor", {1, 0, 0, 1});
+  m->SetColor("_ShadowColor", {1, 0, 0, 1});
+  m->SetFloat("_DrawInFront", 1);
+  object->SetSharedMaterial(m);
+  object->transform().SetLocalScale({1, 1, 1});
+  const Frame plain = Draw(scene);
+  auto red = [](const Rgb& p) { return p.r > 0.6f && p.g < 0.3f; };
+  // The cube's right edge along the middle row.
+  int edge = kW / 2;
+  while (edge < kW - 1 && red(plain.At(edge + 1, kH / 2))) ++edge;
+  ASSERT_LT(edge, kW - 30);
+  const Rgb sky = plain.At(edge + 4, kH / 2);
+
+  m->SetFloat("_OutlineWidth", 0.02f);  // 2 % of 480 pixels: about 10
+  m->SetColor("_OutlineColor", eng::Color::Black());
+  const Frame outlined = Draw(scene);
+  EXPECT_TRUE(red(outlined.At(edge - 4, kH / 2))) << "the face itself is untouched";
+  EXPECT_LT(outlined.At(edge + 4, kH / 2).luma(), 0.1f);
+  EXPECT_LT(outlined.At(edge + 7, kH / 2).luma(), 0.1f);
+  EXPECT_LT(outlined.At(edge + 20, kH / 2).distance(sky), 0.05f) << "and it ends there";
+}
+
 TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",

@@ -262,9 +262,12 @@ void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
 }
 
 void SceneRenderer::EnterPass(DrawPass pass) {
+  // Only the hole's stamp leaves the colours alone; a frame may hold no ground or
+  // opaque object to turn them back on before the rest.
+  const GLboolean colour = pass == DrawPass::HoleMask ? GL_FALSE : GL_TRUE;
+  glColorMask(colour, colour, colour, colour);
   switch (pass) {
     case DrawPass::HoleMask:
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_FALSE);
       glDisable(GL_DEPTH_TEST);
       glEnable(GL_STENCIL_TEST);
@@ -272,7 +275,6 @@ void SceneRenderer::EnterPass(DrawPass pass) {
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       break;
     case DrawPass::Pit:
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_TRUE);
       glEnable(GL_DEPTH_TEST);
       glStencilFunc(GL_EQUAL, 1, 0xff);
@@ -281,7 +283,6 @@ void SceneRenderer::EnterPass(DrawPass pass) {
       glCullFace(GL_FRONT);
       break;
     case DrawPass::Ground:
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_TRUE);
       glEnable(GL_DEPTH_TEST);
       glEnable(GL_STENCIL_TEST);
@@ -290,7 +291,6 @@ void SceneRenderer::EnterPass(DrawPass pass) {
       glCullFace(GL_BACK);
       break;
     case DrawPass::Opaque:
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_TRUE);
       glEnable(GL_DEPTH_TEST);
       glDisable(GL_STENCIL_TEST);
@@ -358,6 +358,7 @@ void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthP
 }
 
 void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -79,6 +79,25 @@ void WorldCanvasRenderer::Gather(Scene& scene, const ViewSetup& view) {
                    [](const Seen& a, const Seen& b) { return a.along > b.along; });
 }
 
+// Markings on the ground lie side by side, never over one another, so they need no
+// order among themselves: each one's first run goes down, then each one's second,
+// and runs of the same texture (the outlines of every label, then their letters)
+// become one draw call.
+void WorldCanvasRenderer::MergeMarkings(size_t count) {
+  for (size_t run = 0;; ++run) {
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+      const auto& commands = markings_[i].commands();
+      if (run >= commands.size()) continue;
+      any = true;
+      const UiBatch::Command& c = commands[run];
+      onGround_.AddTriangles(c.texture, &markings_[i].vertices()[static_cast<size_t>(c.first)],
+                             c.count);
+    }
+    if (!any) return;
+  }
+}
+
 int WorldCanvasRenderer::Draw(Scene& scene, const ViewSetup& view, int widthPx, int heightPx) {
   if (!elements_.ready()) return 0;
   const UiScissor whole{0, 0, widthPx, heightPx};
@@ -96,22 +115,7 @@ int WorldCanvasRenderer::Draw(Scene& scene, const ViewSetup& view, int widthPx, 
     elements_.Add(s.canvas->gameObject(), Mat4(1),
                   GlyphPixels(s.canvas->transform(), s.along, view, heightPx), *into);
   }
-  // Markings on the ground lie side by side, never over one another, so they need no
-  // order among themselves: each one's first run goes down, then each one's second,
-  // and runs of the same texture (the outlines of every label, then their letters)
-  // become one draw call.
-  for (size_t run = 0;; ++run) {
-    bool any = false;
-    for (size_t i = 0; i < grounds; ++i) {
-      const auto& commands = markings_[i].commands();
-      if (run >= commands.size()) continue;
-      any = true;
-      const UiBatch::Command& c = commands[run];
-      onGround_.AddTriangles(c.texture, &markings_[i].vertices()[static_cast<size_t>(c.first)],
-                             c.count);
-    }
-    if (!any) break;
-  }
+  MergeMarkings(grounds);
   if (onGround_.commands().empty() && standing_.commands().empty()) return 0;
 
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -38,6 +38,7 @@ class WorldCanvasRenderer {
     bool onGround;
   };
   void Gather(Scene& scene, const ViewSetup& view);
+  void MergeMarkings(size_t count);
 
   CanvasBatcher elements_;
   std::vector<Seen> seen_;
