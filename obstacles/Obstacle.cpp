@@ -221,11 +221,12 @@ void Obstacle::StartBombLook() {
 eng::Sequence Obstacle::TriggerUpdate() {
   for (;;) {
     if (GameManager* gm = PlayingManager(); gm && active) {
-      const Hole* hole = gm->GetHoleObject();
+      // Cheapest tests first: most obstacles never arm, or armed long ago.
+      const bool mayArm = !ptEnable && triggerZOffset < 0 && gm->holeLevel >= unitLevel;
+      const Hole* hole = mayArm ? gm->GetHoleObject() : nullptr;
       const bool holeInReach =
-          hole && triggerZOffset < 0 &&
-          hole->transform().position().z >= transform().position().z + triggerZOffset;
-      if (!ptEnable && holeInReach && gm->holeLevel >= unitLevel) {
+          hole && hole->transform().position().z >= transform().position().z + triggerZOffset;
+      if (holeInReach) {
         ptEnable = true;
         if (triggerType != ObstacleTriggerType::NONE) FireAnimTrigger(triggerAnimEvent);
         SetPoint();
@@ -331,9 +332,9 @@ eng::Sequence Obstacle::UpdateFlying() {
     if (PlayingManager() && active && body && !body->isKinematic() && collider) {
       const eng::Bounds b = collider->bounds();
       eng::RaycastHit hit;
-      const bool grounded = scene().System<eng::PhysicsWorld>().SphereCast(
-          b.center, kProbeRadiusFactor * b.extents.x, -eng::kUp, kProbeLengthFactor * b.size().y,
-          static_cast<uint32_t>(groundLayer), hit);
+      const bool grounded = groundProbe_.Cast(
+          scene().System<eng::PhysicsWorld>(), b.center, kProbeRadiusFactor * b.extents.x,
+          -eng::kUp, kProbeLengthFactor * b.size().y, static_cast<uint32_t>(groundLayer), hit);
       if (grounded && isFalling) {
         isFalling = false;
         FireAnimTrigger(animIdleEvent);

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Signal.h"
+#include "engine/physics/RepeatedSphereCast.h"
 #include "game/Definition.h"
 
 namespace eng {
@@ -115,4 +116,7 @@ class Obstacle : public eng::Component {
   bool Reacts() const;
 
   eng::Subscription partitionBreakSubscription_;
+  // A resting obstacle on still ground gets the same answer every time: it is only
+  // swept again once it or the ground near it has moved.
+  eng::RepeatedSphereCast groundProbe_;
 };

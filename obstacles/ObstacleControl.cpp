@@ -45,11 +45,22 @@ void ObstacleControl::OnChangeHoleLevel() {
 }
 
 void ObstacleControl::Update() {
+  size_t slot = 0;
   for (auto& [level, list] : obstacles) {
     for (auto& ref : list) {
+      if (slot == heightChecked_.size()) heightChecked_.push_back({});
+      HeightCheck& checked = heightChecked_[slot++];
       Obstacle* o = ref.Get();
-      if (o && o->gameObject().activeSelf() && o->transform().position().y < kFallOutHeight)
+      if (!o || !o->gameObject().activeSelf()) continue;
+      // An obstacle that has not moved since it was last found on the course is still there.
+      const uint64_t version = o->transform().version();
+      if (checked.obstacle == o && checked.version == version) continue;
+      if (o->transform().position().y < kFallOutHeight) {
         o->gameObject().SetActive(false);
+        checked = {};
+      } else {
+        checked = {o, version};
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,4 +46,11 @@ class ObstacleControl : public eng::Component {
   eng::GameObject& CoveredRoot() const;
 
   eng::Subscription holeLevelSubscription_;
+  // Per entry of `obstacles`, in order: the transform version at which the obstacle
+  // was last found above the fall-out height.
+  struct HeightCheck {
+    const Obstacle* obstacle = nullptr;
+    uint64_t version = 0;
+  };
+  std::vector<HeightCheck> heightChecked_;
 };

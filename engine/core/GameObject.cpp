@@ -75,6 +75,8 @@ void GameObject::AttachToParent(Transform* parent) {
     scene_.roots_.push_back(&transform_);
     SetInHierarchy(true);
   }
+  // A new parent is a new world pose, which the transform's version must tell.
+  transform_.Touch();
   RefreshActive();
 }
 

@@ -61,11 +61,22 @@ Mat4 Transform::LocalToWorldMatrix() const {
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
+  const uint64_t v = version();
+  if (v != worldPositionVersion_) {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    worldPositionVersion_ = v;
+  }
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  const uint64_t v = version();
+  if (v != worldRotationVersion_) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldRotationVersion_ = v;
+  }
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -90,6 +90,12 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t localVersion_ = 1;
+  // The world pose as last worked out, and the version it was worked out at: most
+  // objects stand still, and their pose is read many times a frame.
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable uint64_t worldPositionVersion_ = 0;
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable uint64_t worldRotationVersion_ = 0;
 };
 
 }  // namespace eng

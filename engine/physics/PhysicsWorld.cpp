@@ -35,6 +35,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
           dispatcher_.get(), static_cast<btDbvtBroadphase*>(broadphase_.get()), solver_.get(),
           config_.get())),
       filterCallback_(std::make_unique<BroadphaseFilter>(*this)) {
+  queryStamp_ = forgottenUpTo_ = NextQueryStamp();
   world_->setGravity(ToBt(gravity_));
   // Moved static colliders refresh their own boxes; sleeping bodies need none.
   world_->setForceUpdateAllAabbs(false);
@@ -91,6 +92,7 @@ void PhysicsWorld::FixedStep(float dt) {
 void PhysicsWorld::SyncStandalone(Collider& c) {
   const int layer = c.gameObject().layer();
   if (layer != c.syncedLayer_) {
+    NoteStaticChange(*c.object_, (1u << layer) | (1u << c.syncedLayer_));
     c.syncedLayer_ = layer;
     RefreshProxy(c.object_.get());
   }
@@ -98,6 +100,8 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   if (version == c.syncedVersion_) return;
   c.syncedVersion_ = version;
   if (!Finite(c.transform().position())) return;
+  const uint32_t layers = 1u << c.syncedLayer_;
+  NoteStaticChange(*c.object_, layers);
   const Vec3 scale = AbsScale(c.transform());
   if (scale != c.shapeScale_) {
     if (!c.Rescale(*c.shape_, scale)) {
@@ -108,6 +112,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   }
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
+  NoteStaticChange(*c.object_, layers);
   if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
 }
 
@@ -137,6 +142,8 @@ void PhysicsWorld::WakeBodiesOnMovedGround() {
 void PhysicsWorld::SyncBody(Rigidbody& rb) {
   const int layer = rb.gameObject().layer();
   if (layer != rb.syncedLayer_) {
+    CountBody(rb.syncedLayer_, -1);
+    CountBody(layer, 1);
     rb.syncedLayer_ = layer;
     RefreshProxy(rb.body_.get());
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -55,6 +56,14 @@ class PhysicsWorld : public SceneSystem {
                   uint32_t layerMask, RaycastHit& hitInfo, bool hitTriggers = false);
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                RaycastHit& hitInfo, bool hitTriggers = false);
+
+  // Whether a query made at `stamp` on the layers of layerMask, reaching no further
+  // than the box lo..hi, may answer otherwise now: a collider those layers hold has
+  // come, gone, moved or changed shape in or through the box since, or a body stands
+  // on one of them (bodies move in every step, so that is always a yes). Lets a query
+  // asked again and again, such as a ground probe, be skipped while its answer holds.
+  uint64_t QueryStamp() const { return queryStamp_; }
+  bool QueryMayDiffer(uint64_t stamp, uint32_t layerMask, const Vec3& lo, const Vec3& hi) const;
 
   size_t rigidbodyCount() const { return bodies_.size(); }
   size_t staticColliderCount() const { return standalone_.size(); }
@@ -116,6 +125,9 @@ class PhysicsWorld : public SceneSystem {
   btCollisionObject* ObjectOf(const Collider& c) const;
   Collider* ColliderAt(const btCollisionObject* o, int childIndex) const;
   bool QueryAccepts(const btCollisionObject* o, uint32_t layerMask, bool hitTriggers) const;
+  // Notes a change to a static collider where queries see it, by its broadphase box.
+  void NoteStaticChange(const btCollisionObject& o, uint32_t layers);
+  void CountBody(int layer, int delta);
   void FillHit(const btCollisionObject* o, int childIndex, const Vec3& point, Vec3 normal,
                float distance, const Vec3& direction, RaycastHit& hit) const;
 
@@ -134,6 +146,16 @@ class PhysicsWorld : public SceneSystem {
   std::vector<TriggerTracker::Pair> foundScratch_;
   std::vector<const btCollisionObject*> movedGround_;     // static colliders moved this step
   std::unordered_set<const btCollisionObject*> inWorld_;  // bodies Bullet holds now
+  struct StaticChange {
+    uint64_t stamp;
+    uint32_t layers;
+    Vec3 lo, hi;
+  };
+  std::vector<StaticChange> staticChanges_;  // in stamp order
+  uint64_t queryStamp_ = 0;
+  uint64_t forgottenUpTo_ = 0;  // changes stamped before this are no longer listed
+  std::array<int, 32> bodiesOnLayer_{};
+  uint32_t bodyLayers_ = 0;
   // True while Bullet advances the world. Bullet then walks its own arrays of bodies
   // and pairs, so a body or collider added or removed meanwhile (from a Bullet
   // callback) would leave it reading freed or shifted entries: debug builds refuse

@@ -60,6 +60,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
   if (rb.world_) return;
   rb.world_ = this;
   rb.syncedLayer_ = rb.gameObject().layer();
+  CountBody(rb.syncedLayer_, 1);
   rb.body_ = std::make_unique<btRigidBody>(
       btRigidBody::btRigidBodyConstructionInfo(rb.mass_, nullptr, nullptr));
   rb.body_->setUserPointer(&rb);
@@ -85,6 +86,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
 void PhysicsWorld::RemoveRigidbody(Rigidbody& rb, bool rehome) {
   if (rb.world_ != this) return;
   WithdrawBody(rb);
+  CountBody(rb.syncedLayer_, -1);
   Rigidbody* last = bodies_.back();
   bodies_[rb.bodyIndex_] = last;
   last->bodyIndex_ = rb.bodyIndex_;
@@ -168,11 +170,13 @@ void PhysicsWorld::MakeStandalone(Collider& c) {
   c.syncedLayer_ = c.gameObject().layer();
   world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::AllFilter,
                              btBroadphaseProxy::AllFilter);
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
   c.standaloneIndex_ = standalone_.size();
   standalone_.push_back(&c);
 }
 
 void PhysicsWorld::DropStandalone(Collider& c) {
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
   world_->removeCollisionObject(c.object_.get());
   Collider* last = standalone_.back();
   standalone_[c.standaloneIndex_] = last;
@@ -221,12 +225,14 @@ void PhysicsWorld::BuildShape(Collider& c, bool dynamic) {
 void PhysicsWorld::ReplaceStandaloneShape(Collider& c) {
   // The old shape must outlive the pair cleanup that still refers to it.
   const std::unique_ptr<btCollisionShape> old = std::move(c.shape_);
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
   BuildShape(c, false);
   c.object_->setCollisionShape(c.shape_.get());
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.object_->getBroadphaseHandle(),
                                                               dispatcher_.get());
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
   if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
 }
 

@@ -3,7 +3,9 @@
 // What the physics world's source files share: how a Bullet object leads back to
 // its collider or body, and the bridge's tuning of Bullet.
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -26,6 +28,13 @@ inline constexpr float kCcdShare = 0.5f;
 inline constexpr float kCcdSphereShare = 0.8f;
 // A sweep or ray longer than this is cut; Bullet cannot sweep to infinity.
 inline constexpr float kQueryRange = 1.0e6f;
+
+// Stamps of changes that queries could see, shared by every world: a stamp taken in
+// one world is older than anything a world made later holds.
+inline uint64_t NextQueryStamp() {
+  static std::atomic<uint64_t> clock{0};
+  return ++clock;
+}
 
 inline Collider* LinkedCollider(const btCollisionObject* o) {
   return o->getUserIndex() == kColliderLink ? static_cast<Collider*>(o->getUserPointer()) : nullptr;

@@ -15,6 +15,7 @@
 #include "engine/physics/ShapeMath.h"
 
 #include "engine/physics/PhysicsWorldCallbacks.h"
+#include "engine/physics/PhysicsWorldInternal.h"
 
 namespace eng {
 
@@ -77,6 +78,47 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   FillHit(ray.m_collisionObject, ray.child, origin + (to - origin) * fraction, ray.normal,
           fraction * range, dir, hitInfo);
   return true;
+}
+
+namespace {
+// More changes than this and the oldest half is forgotten; a query older than what is
+// still listed is asked again.
+constexpr size_t kListedChanges = 4096;
+
+uint32_t LayerBit(int layer) {
+  return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
+}  // namespace
+
+void PhysicsWorld::NoteStaticChange(const btCollisionObject& o, uint32_t layers) {
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  if (staticChanges_.size() >= kListedChanges) {
+    const auto half = staticChanges_.begin() + kListedChanges / 2;
+    forgottenUpTo_ = (half - 1)->stamp;
+    staticChanges_.erase(staticChanges_.begin(), half);
+  }
+  queryStamp_ = NextQueryStamp();
+  staticChanges_.push_back(
+      {queryStamp_, layers, FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)});
+}
+
+void PhysicsWorld::CountBody(int layer, int delta) {
+  if (!LayerBit(layer)) return;
+  int& n = bodiesOnLayer_[static_cast<size_t>(layer)];
+  n += delta;
+  bodyLayers_ = n > 0 ? (bodyLayers_ | LayerBit(layer)) : (bodyLayers_ & ~LayerBit(layer));
+}
+
+bool PhysicsWorld::QueryMayDiffer(uint64_t stamp, uint32_t layerMask, const Vec3& lo,
+                                  const Vec3& hi) const {
+  if ((layerMask & bodyLayers_) != 0 || stamp < forgottenUpTo_) return true;
+  for (auto it = staticChanges_.rbegin(); it != staticChanges_.rend() && it->stamp > stamp; ++it) {
+    if ((it->layers & layerMask) == 0) continue;
+    const bool apart = glm::any(glm::lessThan(it->hi, lo)) || glm::any(glm::lessThan(hi, it->lo));
+    if (!apart) return true;
+  }
+  return false;
 }
 
 }  // namespace eng

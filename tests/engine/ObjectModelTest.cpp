@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,61 @@ TEST_F(ObjectModelTest, PerFrameHooksKeepTheirOrderWhileComponentsWithoutThemDro
   Frames(1);
   EXPECT_EQ(g_events, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.Late",
                                                 "l.Late", "b.Late", "c.Late"}));
+}
+
+TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
+  eng::GameObject* top = scene.CreateObject("top");
+  eng::GameObject* mid = scene.CreateObject("mid", &top->transform());
+  eng::GameObject* leaf = scene.CreateObject("leaf", &mid->transform());
+  eng::GameObject* other = scene.CreateObject("other");
+  other->transform().SetLocalPosition({0, 50, 0});
+  leaf->transform().SetLocalPosition({1, 0, 0});
+  eng::GameObject* tip = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"top moved",
+       [&] {
+         top->transform().SetLocalPosition({5, 0, 0});
+       }},
+      {"mid turned",
+       [&] {
+         mid->transform().SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"top scaled",
+       [&] {
+         top->transform().SetLocalScale({2, 2, 2});
+       }},
+      {"leaf moved to other, keeping its local values",
+       [&] { leaf->transform().SetParent(&other->transform(), false); }},
+      {"leaf back, keeping its world pose",
+       [&] { leaf->transform().SetParent(&mid->transform(), true); }},
+      {"a tree built apart, read, then put under leaf",
+       [&] {
+         eng::GameObject* loose = scene.CreateDetached("loose");
+         tip = scene.CreateObject("tip", &loose->transform());
+         tip->transform().SetLocalPosition({0, 0, 2});
+         (void)tip->transform().position();
+         scene.Attach(loose, &leaf->transform());
+       }},
+      {"mid turned again",
+       [&] {
+         mid->transform().SetLocalEulerAngles({90, 0, 0});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    // Read before the change, so a stale pose would be kept.
+    for (eng::GameObject* o : {leaf, tip})
+      if (o) (void)(o->transform().position() + o->transform().rotation() * eng::kForward);
+    change();
+    SCOPED_TRACE(what);
+    for (eng::GameObject* o : {leaf, tip}) {
+      if (!o) continue;
+      const eng::Transform& t = o->transform();
+      const eng::Mat4 m = t.LocalToWorldMatrix();
+      EXPECT_LT(glm::distance(t.position(), eng::Vec3(m * glm::vec4(0, 0, 0, 1))), 1e-4f);
+      const eng::Vec3 ahead = glm::normalize(eng::Vec3(m * glm::vec4(eng::kForward, 0)));
+      EXPECT_LT(glm::distance(t.rotation() * eng::kForward, ahead), 1e-4f);
+    }
+  }
 }
 
 TEST(EulerAngles, AppliedZThenXThenY) {
