@@ -22,6 +22,7 @@ using eng::Vec3;
 
 constexpr float kFarAway = 1000.0f;
 constexpr float kSeconds = 3.0f;
+constexpr float kDriftSeconds = 3.0f;
 constexpr int kTowerHeight = 4;
 constexpr size_t kTowerTop = kTowerHeight - 1;
 constexpr float kTowerTopHeight = 0.5f + static_cast<float>(kTowerHeight - 1);
@@ -30,7 +31,8 @@ struct Far {
   const char* name;
   int before;   // far bodies made before the pile
   int between;  // far bodies made after each of the pile's own
-  bool churn;   // far bodies removed and made while the pile falls
+  bool churn;   // far bodies removed while the pile falls
+  bool remake;  // with churn: a far body made for each one removed
 };
 
 struct Pose {
@@ -38,6 +40,13 @@ struct Pose {
   Quat rotation;
   bool operator==(const Pose&) const = default;
 };
+
+void PrintTo(const Pose& p, std::ostream* out) {
+  out->precision(9);
+  *out << "at (" << p.position.x << ", " << p.position.y << ", " << p.position.z << ") turned ("
+       << p.rotation.w << ", " << p.rotation.x << ", " << p.rotation.y << ", " << p.rotation.z
+       << ")";
+}
 
 class Pile {
  public:
@@ -93,11 +102,11 @@ class Pile {
 
   void Churn(int step) {
     if (!farBodies_.empty()) {
-      const size_t victim = static_cast<size_t>(step) % farBodies_.size();
+      const size_t victim = far_.remake ? static_cast<size_t>(step) % farBodies_.size() : 0;
       s_.scene.DestroyImmediate(farBodies_[victim]);
       farBodies_.erase(farBodies_.begin() + static_cast<std::ptrdiff_t>(victim));
     }
-    FarBox();
+    if (far_.remake) FarBox();
   }
 
   Far far_;
@@ -114,7 +123,7 @@ void PrintTo(const Far& far, std::ostream* out) {
 class SolveOrderTest : public ::testing::TestWithParam<Far> {};
 
 TEST_P(SolveOrderTest, FarBodiesNeverChangeHowAPileFalls) {
-  const std::vector<Pose> alone = Pile({"alone", 0, 0, false}).Play();
+  const std::vector<Pose> alone = Pile({"alone", 0, 0, false, false}).Play();
   // The tower must really have been knocked down for the comparison to mean much.
   ASSERT_LT(alone[kTowerTop].position.y, kTowerTopHeight - 1.0f);
   const std::vector<Pose> beside = Pile(GetParam()).Play();
@@ -126,10 +135,61 @@ TEST_P(SolveOrderTest, FarBodiesNeverChangeHowAPileFalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, SolveOrderTest,
-                         ::testing::Values(Far{"MadeBefore", 12, 0, false},
-                                           Far{"MadeInBetween", 0, 3, false},
-                                           Far{"RemovedAndMadeWhileItFalls", 6, 2, true}),
+                         ::testing::Values(Far{"MadeBefore", 12, 0, false, false},
+                                           Far{"MadeInBetween", 0, 3, false, false},
+                                           Far{"RemovedAndMadeWhileItFalls", 6, 2, true, true},
+                                           Far{"RemovedWhileItFalls", 0, 2, true, false}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A box at rest beside one kept moving stays awake while the two are grouped
+// together, and falls asleep once the other has left and Bullet drops their pair.
+// Bullet drops parted pairs a share at a time, a share set by how many pairs the
+// whole world holds; here every parted pair goes on the next step, so the box falls
+// asleep on the same step however busy the world is far away.
+struct Sleeper {
+  int leftAt = -1;
+  int asleepAt = -1;
+  Pose pose;
+  bool operator==(const Sleeper&) const = default;
+};
+
+Sleeper WatchASleeper(int farBoxes) {
+  PhysicsScene s;
+  s.Ground();
+  Rigidbody* resting = s.Box({0, 0.5f, 0}, "Resting");
+  Rigidbody* drifting = s.Box({1.05f, 0.5f, 0}, "Drifting");
+  drifting->SetUseGravity(false);
+  eng::BoxCollider* farGround = s.Ground();
+  farGround->transform().SetPosition({kFarAway, -0.5f, 0});
+  // Far boxes side by side in rows, each touching its neighbours: many pairs.
+  for (int i = 0; i < farBoxes; ++i)
+    s.Box({kFarAway + 1.0f * static_cast<float>(i % 10), 0.5f, 1.0f * static_cast<float>(i / 10)},
+          "Far " + std::to_string(i));
+  Sleeper out;
+  const float dt = s.scene.time().fixedDeltaTime;
+  const int steps = static_cast<int>(6.0f / dt);
+  for (int step = 0; step < steps && out.asleepAt < 0; ++step) {
+    // It drifts along beside the resting box, then leaves once that one has been
+    // still long enough to want to sleep.
+    const bool drifts = static_cast<float>(step) * dt < kDriftSeconds;
+    if (!drifts && out.leftAt < 0) out.leftAt = step;
+    drifting->SetVelocity(drifts ? Vec3(0, 0, 0.2f) : Vec3(3, 0, 0));
+    s.Step();
+    if (resting->IsSleeping()) out.asleepAt = step;
+  }
+  out.pose = {resting->transform().position(), resting->transform().rotation()};
+  return out;
+}
+
+TEST(SolveOrder, ABodyFallsAsleepOnTheSameStepHoweverBusyTheWorldFarAway) {
+  const Sleeper alone = WatchASleeper(0);
+  ASSERT_GT(alone.asleepAt, alone.leftAt) << "fell asleep too early or never";
+  for (int far : {30, 60, 90}) {
+    const Sleeper beside = WatchASleeper(far);
+    EXPECT_EQ(beside.asleepAt, alone.asleepAt) << far << " far boxes";
+    EXPECT_EQ(beside.pose, alone.pose) << far << " far boxes";
+  }
+}
 
 }  // namespace
 }  // namespace physics_test

@@ -99,7 +99,7 @@ TEST_F(WorldCanvasTest, APictureIsSeenWhereTheCameraPutsItAtTheSizeItsDistanceGi
   }
 }
 
-TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOrOffTheScreen) {
+TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOffTheScreenOrInTheOverlay) {
   sign->SetActive(false);
   const int worldOnly = Draw().drawCalls;
   sign->SetActive(true);
@@ -111,6 +111,12 @@ TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOrOffTheScreen) {
     EXPECT_EQ(f.RedPixels(), 0) << at.x << " " << at.y << " " << at.z;
     EXPECT_EQ(f.drawCalls, worldOnly) << "culled before any work: " << at.z;
   }
+  // A sign taken from the road into the screen overlay belongs to the overlay now.
+  eng::GameObject* overlay = scene.CreateObject("Overlay");
+  overlay->AddComponent<eng::Canvas>();
+  sign->transform().SetPosition({0, 0, 5});
+  sign->transform().SetParent(&overlay->transform(), true);
+  EXPECT_EQ(Draw().drawCalls, worldOnly);
 }
 
 TEST_F(WorldCanvasTest, WhatStandsInFrontHidesItAndTextIsDrawnOnIt) {

@@ -345,13 +345,12 @@ void CanvasBatcher::UploadGlyphPages() {
     for (GlyphAtlas::Page& page : atlas->pages()) {
       if (!page.dirty) continue;
       if (!page.texture) {
-        page.texture =
-            MakeTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, page.rgba.data(), false);
+        page.texture = MakeTexture(atlas->pageSize(), atlas->pageSize(), page.rgba.data(), false);
       } else {
         glBindTexture(GL_TEXTURE_2D, page.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize,
-                        GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas->pageSize(), atlas->pageSize(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, page.rgba.data());
       }
       page.dirty = false;
     }
