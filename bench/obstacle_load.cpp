@@ -1,7 +1,8 @@
 // What obstacles cost per frame: the heaviest shipped stage as it ships and with its
 // obstacles repeated ten times over (each copy on a floor of its own beside the
-// course), played headless by the built-in player. Side by side, so both see the
-// same machine; per_obstacle_us is the frame median divided by the obstacles held.
+// course), and an early stage repeated as often, played headless by the built-in
+// player. Side by side, so all see the same machine; per_obstacle_us is the frame
+// median divided by the obstacles held. Arguments: stage, copies.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kHeaviestStage = 50;
+constexpr int kEarlyStage = 3;
 constexpr float kCopySpacing = 40.0f;
 
 fs::path Scratch(const std::string& what) {
@@ -31,11 +33,11 @@ fs::path Scratch(const std::string& what) {
   return dir;
 }
 
-// A copy of the assets whose heaviest stage holds `times` sets of its obstacles.
-fs::path AssetsWithObstaclesTimes(int times) {
+// A copy of the assets whose stage `stageNumber` holds `times` sets of its obstacles.
+fs::path AssetsWithObstaclesTimes(int stageNumber, int times) {
   const fs::path root = Scratch("assets");
   fs::copy(HOLE_SOURCE_ASSETS, root, fs::copy_options::recursive);
-  const fs::path file = root / ("Stages/" + std::to_string(kHeaviestStage) + ".json");
+  const fs::path file = root / ("Stages/" + std::to_string(stageNumber) + ".json");
   std::stringstream text;
   text << std::ifstream(file).rdbuf();
   auto stage = nlohmann::json::parse(text.str());
@@ -66,7 +68,8 @@ fs::path AssetsWithObstaclesTimes(int times) {
 
 void BM_ObstacleFrame(benchmark::State& state) {
   eng::log::Init("error");
-  const fs::path assets = AssetsWithObstaclesTimes(static_cast<int>(state.range(0)));
+  const int stageNumber = static_cast<int>(state.range(0));
+  const fs::path assets = AssetsWithObstaclesTimes(stageNumber, static_cast<int>(state.range(1)));
   const fs::path data = Scratch("data");
   eng::AppPaths::SetDataDir(data);
   eng::Resources::SetRoot(assets);
@@ -77,7 +80,7 @@ void BM_ObstacleFrame(benchmark::State& state) {
     AppOptions o;
     o.headless = true;
     o.autoplay = true;
-    o.stage = kHeaviestStage;
+    o.stage = stageNumber;
     o.seconds = 30;
     GameSession session(o);
     if (!session.Start()) {
@@ -103,7 +106,12 @@ void BM_ObstacleFrame(benchmark::State& state) {
   state.counters["per_obstacle_us"] =
       frames.Percentile(0.5) * 1000.0 / static_cast<double>(obstacles);
 }
-BENCHMARK(BM_ObstacleFrame)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObstacleFrame)
+    ->Args({kHeaviestStage, 1})
+    ->Args({kHeaviestStage, 10})
+    ->Args({kEarlyStage, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

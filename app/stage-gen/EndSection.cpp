@@ -24,9 +24,11 @@ constexpr float kSignLean = 30;
 // How far from the road's middle the sign and the size label stand, clear of the
 // widest hole rolling down the middle.
 constexpr float kSideOffset = 6;
-// The size label: 48-pixel letters at 0.05 units a pixel, 2.4 units high.
+// The size label: 48-pixel letters at 0.042 units a pixel, 2 units high, so a size
+// such as "6.8m" clears the widest hole and, on all but the marks nearest the end
+// camera, the edge of its view.
 constexpr int kLabelFontSize = 48;
-constexpr float kLabelScale = 0.05f;
+constexpr float kLabelScale = 0.042f;
 constexpr float kLabelWidth = 160;
 constexpr float kLabelHeight = 70;
 

@@ -78,10 +78,20 @@ double CurrentGameTime();
 double CurrentRealTime();
 }  // namespace detail
 
+namespace detail {
+// A timed wait; the predicate is cleared only when there is one, as most sequences
+// that wait a frame or some seconds never had one and do so every frame.
+inline void SetTimedWait(SequenceWait& w, SequenceWait::Kind kind, double until) noexcept {
+  w.kind = kind;
+  w.until = until;
+  if (w.predicate) w.predicate = nullptr;
+}
+}  // namespace detail
+
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const noexcept {
-    h.promise().wait = SequenceWait{SequenceWait::Kind::NextFrame, 0, nullptr};
+    detail::SetTimedWait(h.promise().wait, SequenceWait::Kind::NextFrame, 0);
   }
   void await_resume() const noexcept {}
 };
@@ -90,8 +100,8 @@ struct WaitSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const noexcept {
-    h.promise().wait =
-        SequenceWait{SequenceWait::Kind::GameSeconds, detail::CurrentGameTime() + seconds, nullptr};
+    detail::SetTimedWait(h.promise().wait, SequenceWait::Kind::GameSeconds,
+                         detail::CurrentGameTime() + seconds);
   }
   void await_resume() const noexcept {}
 };
@@ -100,8 +110,8 @@ struct WaitRealSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const noexcept {
-    h.promise().wait =
-        SequenceWait{SequenceWait::Kind::RealSeconds, detail::CurrentRealTime() + seconds, nullptr};
+    detail::SetTimedWait(h.promise().wait, SequenceWait::Kind::RealSeconds,
+                         detail::CurrentRealTime() + seconds);
   }
   void await_resume() const noexcept {}
 };

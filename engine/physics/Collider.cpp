@@ -37,7 +37,13 @@ void Collider::SetIsTrigger(bool trigger) {
 
 Bounds Collider::bounds() const {
   if (!isActiveAndEnabled()) return {};
-  return ComputeBounds(transform());
+  const uint64_t version = transform().version();
+  if (version != boundsVersion_ || shapeRevision_ != boundsRevision_) {
+    bounds_ = ComputeBounds(transform());
+    boundsVersion_ = version;
+    boundsRevision_ = shapeRevision_;
+  }
+  return bounds_;
 }
 
 void Collider::OnEnable() {
@@ -53,6 +59,7 @@ void Collider::OnDestroy() {
 }
 
 void Collider::ShapeChanged() {
+  ++shapeRevision_;
   if (world_) world_->RebuildCollider(*this);
 }
 

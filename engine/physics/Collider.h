@@ -69,6 +69,12 @@ class Collider : public Component {
   size_t standaloneIndex_ = 0;
   uint64_t syncedVersion_ = 0;
   int syncedLayer_ = 0;
+  // bounds() as last worked out, for the transform version and shape it was worked
+  // out for: probes and steering read it many times a frame.
+  uint32_t shapeRevision_ = 1;
+  mutable uint32_t boundsRevision_ = 0;
+  mutable uint64_t boundsVersion_ = 0;
+  mutable Bounds bounds_;
 };
 
 // A collider of a simple shape placed at `center` in the object's local frame.

@@ -100,8 +100,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   if (version == c.syncedVersion_) return;
   c.syncedVersion_ = version;
   if (!Finite(c.transform().position())) return;
-  const uint32_t layers = 1u << c.syncedLayer_;
-  NoteStaticChange(*c.object_, layers);
+  const StaticBox before = BoxOf(*c.object_);
   const Vec3 scale = AbsScale(c.transform());
   if (scale != c.shapeScale_) {
     if (!c.Rescale(*c.shape_, scale)) {
@@ -112,7 +111,7 @@ void PhysicsWorld::SyncStandalone(Collider& c) {
   }
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
-  NoteStaticChange(*c.object_, layers);
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_, &before);
   if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
 }
 
@@ -195,10 +194,19 @@ void PhysicsWorld::WriteBack(Rigidbody& rb) {
   if (!awake && !rb.wasAwake_) return;
   rb.wasAwake_ = awake;
   const btTransform& pose = rb.body_->getWorldTransform();
+  const Vec3 origin = FromBt(pose.getOrigin());
   const Quat rotation = FromBt(pose.getRotation());
-  t.SetPosition(FromBt(pose.getOrigin()) - rotation * rb.shapeOffset_);
+  // A body resting awake (it sleeps only after a while at rest) keeps its pose to the
+  // bit: writing it again would give the transform the values it holds.
+  if (rb.written_ && rb.writtenVersion_ == t.version() && SameBits(origin, rb.writtenOrigin_) &&
+      SameBits(rotation, rb.writtenRotation_))
+    return;
+  t.SetPosition(origin - rotation * rb.shapeOffset_);
   if (!rb.freezeRotation_) t.SetRotation(rotation);
-  rb.syncedVersion_ = t.version();
+  rb.syncedVersion_ = rb.writtenVersion_ = t.version();
+  rb.written_ = true;
+  rb.writtenOrigin_ = origin;
+  rb.writtenRotation_ = rotation;
 }
 
 }  // namespace eng

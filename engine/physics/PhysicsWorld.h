@@ -58,10 +58,10 @@ class PhysicsWorld : public SceneSystem {
                RaycastHit& hitInfo, bool hitTriggers = false);
 
   // Whether a query made at `stamp` on the layers of layerMask, reaching no further
-  // than the box lo..hi, may answer otherwise now: a collider those layers hold has
-  // come, gone, moved or changed shape in or through the box since, or a body stands
-  // on one of them (bodies move in every step, so that is always a yes). Lets a query
-  // asked again and again, such as a ground probe, be skipped while its answer holds.
+  // than the box lo..hi and leaving triggers out, may answer otherwise now: a collider those layers
+  // hold has come, gone, moved or changed shape in or through the box since, or a body stands on
+  // one of them (bodies move in every step, so that is always a yes). Lets a query asked again and
+  // again, such as a ground probe, be skipped while its answer holds.
   uint64_t QueryStamp() const { return queryStamp_; }
   bool QueryMayDiffer(uint64_t stamp, uint32_t layerMask, const Vec3& lo, const Vec3& hi) const;
 
@@ -125,8 +125,15 @@ class PhysicsWorld : public SceneSystem {
   btCollisionObject* ObjectOf(const Collider& c) const;
   Collider* ColliderAt(const btCollisionObject* o, int childIndex) const;
   bool QueryAccepts(const btCollisionObject* o, uint32_t layerMask, bool hitTriggers) const;
-  // Notes a change to a static collider where queries see it, by its broadphase box.
-  void NoteStaticChange(const btCollisionObject& o, uint32_t layers);
+  // Notes a change to a static collider where queries see it, by its broadphase box
+  // now and, for a collider that moved or changed shape, its box before (`since`).
+  // Triggers are left out: the queries that ask leave them out.
+  struct StaticBox {
+    Vec3 lo, hi;
+  };
+  static StaticBox BoxOf(const btCollisionObject& o);
+  void NoteStaticChange(const btCollisionObject& o, uint32_t layers,
+                        const StaticBox* since = nullptr);
   void CountBody(int layer, int delta);
   void FillHit(const btCollisionObject* o, int childIndex, const Vec3& point, Vec3 normal,
                float distance, const Vec3& direction, RaycastHit& hit) const;

@@ -225,14 +225,14 @@ void PhysicsWorld::BuildShape(Collider& c, bool dynamic) {
 void PhysicsWorld::ReplaceStandaloneShape(Collider& c) {
   // The old shape must outlive the pair cleanup that still refers to it.
   const std::unique_ptr<btCollisionShape> old = std::move(c.shape_);
-  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
+  const StaticBox before = BoxOf(*c.object_);
   BuildShape(c, false);
   c.object_->setCollisionShape(c.shape_.get());
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.object_->getBroadphaseHandle(),
                                                               dispatcher_.get());
   c.object_->setWorldTransform(ColliderPoseOf(c.transform(), c.localCenter()));
   world_->updateSingleAabb(c.object_.get());
-  NoteStaticChange(*c.object_, 1u << c.syncedLayer_);
+  NoteStaticChange(*c.object_, 1u << c.syncedLayer_, &before);
   if (!c.isTrigger_) movedGround_.push_back(c.object_.get());
 }
 
@@ -240,6 +240,7 @@ void PhysicsWorld::AssembleBodyShape(Rigidbody& rb) {
   const Transform& t = rb.transform();
   rb.bodyScale_ = AbsScale(t);
   rb.shapeOffset_ = Vec3(0);
+  rb.written_ = false;
   std::unique_ptr<btCompoundShape> compound;
   btCollisionShape* shape = nullptr;
   if (rb.colliders_.empty()) {

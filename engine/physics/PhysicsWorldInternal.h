@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -62,6 +63,14 @@ inline bool IsDynamicObject(const btCollisionObject* o) {
 
 inline btTransform ColliderPoseOf(const Transform& t, const Vec3& localCenter) {
   return MakeTransform(t.TransformPoint(localCenter), t.rotation());
+}
+
+// The same bits, so a value kept is known to be the value it was.
+inline bool SameBits(const Vec3& a, const Vec3& b) {
+  return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+inline bool SameBits(const Quat& a, const Quat& b) {
+  return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
 
 inline bool ValidDirection(const Vec3& d, float maxDistance) {

@@ -90,17 +90,24 @@ uint32_t LayerBit(int layer) {
 }
 }  // namespace
 
-void PhysicsWorld::NoteStaticChange(const btCollisionObject& o, uint32_t layers) {
+PhysicsWorld::StaticBox PhysicsWorld::BoxOf(const btCollisionObject& o) {
   const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
-  if (!proxy) return;
+  if (!proxy) return {Vec3(0), Vec3(0)};
+  return {FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)};
+}
+
+void PhysicsWorld::NoteStaticChange(const btCollisionObject& o, uint32_t layers,
+                                    const StaticBox* since) {
+  if (IsTriggerObject(&o) || !o.getBroadphaseHandle()) return;
   if (staticChanges_.size() >= kListedChanges) {
     const auto half = staticChanges_.begin() + kListedChanges / 2;
     forgottenUpTo_ = (half - 1)->stamp;
     staticChanges_.erase(staticChanges_.begin(), half);
   }
+  StaticBox box = BoxOf(o);
+  if (since) box = {glm::min(box.lo, since->lo), glm::max(box.hi, since->hi)};
   queryStamp_ = NextQueryStamp();
-  staticChanges_.push_back(
-      {queryStamp_, layers, FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)});
+  staticChanges_.push_back({queryStamp_, layers, box.lo, box.hi});
 }
 
 void PhysicsWorld::CountBody(int layer, int delta) {

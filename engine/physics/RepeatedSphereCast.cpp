@@ -36,6 +36,8 @@ bool RepeatedSphereCast::Cast(PhysicsWorld& world, const Vec3& origin, float rad
     const Vec3 reach(radius + kSlack);
     if (!world.QueryMayDiffer(stamp_, layerMask, glm::min(origin, end) - reach,
                               glm::max(origin, end) + reach)) {
+      // The answer holds as of now, so later checks need only look at later changes.
+      stamp_ = world.QueryStamp();
       hitInfo = hit_;
       return found_;
     }

@@ -80,6 +80,7 @@ void Rigidbody::SetUseGravity(bool use) {
 void Rigidbody::SetFreezeRotation(bool freeze) {
   if (freezeRotation_ == freeze) return;
   freezeRotation_ = freeze;
+  written_ = false;
   ApplyRotationLock();
 }
 

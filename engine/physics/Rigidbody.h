@@ -100,6 +100,13 @@ class Rigidbody : public Component {
   int syncedLayer_ = 0;
   // Awake after the previous step: the step that puts a body to sleep still moves it.
   bool wasAwake_ = true;
+  // The pose the last write-back took from the body and the transform's version right
+  // after: while the version holds, so do the values it wrote. Cleared when the shape's
+  // offset or the rotation lock changes what a write would give.
+  bool written_ = false;
+  uint64_t writtenVersion_ = 0;
+  Vec3 writtenOrigin_{0, 0, 0};
+  Quat writtenRotation_{1, 0, 0, 0};
 };
 
 }  // namespace eng

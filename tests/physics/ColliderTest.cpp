@@ -52,6 +52,9 @@ TEST(ColliderBounds, PrimitiveShapes) {
   ExpectBounds(box->bounds(), {1, 0, -2}, {3, 2, 2});
   o->transform().SetEulerAngles({0, 0, 90});  // x turns into y
   ExpectBounds(box->bounds(), {-1, 2, -2}, {1, 4, 2});
+  box->SetSize({1, 2, 2});  // a new size with the pose unchanged
+  ExpectBounds(box->bounds(), {-1, 2, -1}, {1, 4, 1});
+  box->SetSize({1, 2, 4});
 
   auto* sphere = o->AddComponent<eng::SphereCollider>();
   sphere->SetRadius(0.5f);  // grows with the largest scale component
@@ -68,6 +71,9 @@ TEST(ColliderBounds, PrimitiveShapes) {
   EXPECT_EQ(box->bounds().size(), Vec3(0));
   o->SetActive(false);
   EXPECT_EQ(sphere->bounds().size(), Vec3(0));
+  o->SetActive(true);
+  box->SetEnabled(true);
+  ExpectBounds(box->bounds(), {1, 0, -2}, {3, 2, 2});
 }
 
 TEST(StaticCollider, FollowsItsTransformWhenMoved) {

@@ -99,7 +99,7 @@ TEST_F(WorldCanvasTest, APictureIsSeenWhereTheCameraPutsItAtTheSizeItsDistanceGi
   }
 }
 
-TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOrOffTheScreen) {
+TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOffTheScreenOrInTheOverlay) {
   sign->SetActive(false);
   const int worldOnly = Draw().drawCalls;
   sign->SetActive(true);
@@ -111,6 +111,12 @@ TEST_F(WorldCanvasTest, NothingIsDrawnForACanvasBehindTheCameraOrOffTheScreen) {
     EXPECT_EQ(f.RedPixels(), 0) << at.x << " " << at.y << " " << at.z;
     EXPECT_EQ(f.drawCalls, worldOnly) << "culled before any work: " << at.z;
   }
+  // A sign taken from the road into the screen overlay belongs to the overlay now.
+  eng::GameObject* overlay = scene.CreateObject("Overlay");
+  overlay->AddComponent<eng::Canvas>();
+  sign->transform().SetPosition({0, 0, 5});
+  sign->transform().SetParent(&overlay->transform(), true);
+  EXPECT_EQ(Draw().drawCalls, worldOnly);
 }
 
 TEST_F(WorldCanvasTest, WhatStandsInFrontHidesItAndTextIsDrawnOnIt) {
@@ -142,6 +148,25 @@ TEST_F(WorldCanvasTest, WhatStandsInFrontHidesItAndTextIsDrawnOnIt) {
   const Vec3 right = camera->WorldToScreenPoint({0.3f, 0.3f, 10});
   EXPECT_FALSE(f.Red(static_cast<int>(left.x), static_cast<int>(left.y)));
   EXPECT_TRUE(f.Red(static_cast<int>(right.x), static_cast<int>(right.y)));
+}
+
+TEST_F(WorldCanvasTest, FarAwayItMeltsIntoTheHorizonAsTheWorldDoes) {
+  sign->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+  auto centre = [&](float z) {
+    sign->transform().SetPosition({0, 0, z});
+    const Frame f = Draw();
+    const Vec3 s = camera->WorldToScreenPoint({0, 0, z});
+    const size_t i =
+        static_cast<size_t>(((kH - 1 - static_cast<int>(s.y)) * kW + static_cast<int>(s.x)) * 4);
+    return std::vector<int>{f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]};
+  };
+  const auto near = centre(20);
+  EXPECT_GT(near[0], 240);
+  EXPECT_LT(near[1], 10);
+  const auto far = centre(150);
+  EXPECT_GT(far[0], 240);
+  EXPECT_GT(far[1], 80) << "halfway to the horizon's pale blue";
+  EXPECT_GT(far[2], 80);
 }
 
 // Looking straight down at labels painted on the ground (canvases facing the sky).

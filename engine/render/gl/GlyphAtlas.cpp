@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace eng::gl {
@@ -32,6 +33,9 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Open(const std::filesystem::path& file, 
   atlas->font_ = font;
   atlas->ascent_ = static_cast<float>(TTF_FontAscent(font));
   atlas->lineHeight_ = static_cast<float>(TTF_FontLineSkip(font));
+  atlas->pageSize_ = std::clamp(static_cast<int>(std::bit_ceil(static_cast<unsigned>(
+                                    16 * (std::max(1, pixelSize) + 2 * std::max(0, outlinePx))))),
+                                kMinPageSize, kMaxPageSize);
   if (outlinePx > 0) {
     TTF_SetFontOutline(font, outlinePx);
     atlas->outline_ = static_cast<float>(outlinePx);
@@ -44,15 +48,18 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
-  if (w + kPadding > kPageSize || h + kPadding > kPageSize) return false;
-  if (pages_.empty()) pages_.push_back({std::vector<std::uint8_t>(kPageSize * kPageSize * 4, 0)});
-  if (shelfX_ + w + kPadding > kPageSize) {
+  if (w + kPadding > pageSize_ || h + kPadding > pageSize_) return false;
+  if (pages_.empty())
+    pages_.push_back(
+        {std::vector<std::uint8_t>(static_cast<size_t>(pageSize_ * pageSize_ * 4), 0)});
+  if (shelfX_ + w + kPadding > pageSize_) {
     shelfX_ = 0;
     shelfY_ += shelfHeight_ + kPadding;
     shelfHeight_ = 0;
   }
-  if (shelfY_ + h + kPadding > kPageSize) {
-    pages_.push_back({std::vector<std::uint8_t>(kPageSize * kPageSize * 4, 0)});
+  if (shelfY_ + h + kPadding > pageSize_) {
+    pages_.push_back(
+        {std::vector<std::uint8_t>(static_cast<size_t>(pageSize_ * pageSize_ * 4), 0)});
     shelfX_ = shelfY_ = shelfHeight_ = 0;
   }
   page = static_cast<int>(pages_.size()) - 1;
@@ -83,15 +90,15 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c) {
     Page& p = pages_[static_cast<size_t>(page)];
     for (int row = 0; row < surface->h; ++row) {
       const auto* src = static_cast<const std::uint8_t*>(surface->pixels) + row * surface->pitch;
-      std::memcpy(&p.rgba[(static_cast<size_t>(y + row) * kPageSize + static_cast<size_t>(x)) * 4],
+      std::memcpy(&p.rgba[(static_cast<size_t>(y + row) * pageSize_ + static_cast<size_t>(x)) * 4],
                   src, static_cast<size_t>(surface->w) * 4);
     }
     p.dirty = true;
     g.page = page;
     g.size = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
-    g.uvMin = {static_cast<float>(x) / kPageSize, static_cast<float>(y) / kPageSize};
-    g.uvMax = {static_cast<float>(x + surface->w) / kPageSize,
-               static_cast<float>(y + surface->h) / kPageSize};
+    g.uvMin = {static_cast<float>(x) / pageSize_, static_cast<float>(y) / pageSize_};
+    g.uvMax = {static_cast<float>(x + surface->w) / pageSize_,
+               static_cast<float>(y + surface->h) / pageSize_};
     // The rendered cell spans the face's full height with its top at the ascent;
     // an outline widens it by its width on every side.
     g.offset = {-outline_, ascent_ + outline_ - g.size.y};

@@ -18,7 +18,10 @@ namespace eng::gl {
 // that changes every frame costs no new rasterising once its characters were seen.
 class GlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
+  // Pages are square, sized for about sixteen rows of sixteen glyphs, between these:
+  // a small size (a label far down the road) keeps a small page.
+  static constexpr int kMinPageSize = 256;
+  static constexpr int kMaxPageSize = 1024;
 
   struct Glyph {
     int page = -1;     // -1: nothing to draw (a space)
@@ -40,6 +43,7 @@ class GlyphAtlas {
   float Kerning(char32_t left, char32_t right) const;
   float ascent() const { return ascent_; }
   float lineHeight() const { return lineHeight_; }
+  int pageSize() const { return pageSize_; }
 
   // Pages as RGBA8 rows top first; `dirty` marks a page with glyphs not yet uploaded.
   struct Page {
@@ -57,6 +61,7 @@ class GlyphAtlas {
   float ascent_ = 0;
   float outline_ = 0;
   float lineHeight_ = 0;
+  int pageSize_ = kMaxPageSize;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<Page> pages_;
   // Shelf packing: glyphs fill rows left to right, a new row starts below the tallest.
