@@ -55,9 +55,9 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
   eng::Json endParticles = eng::Json::array();
   for (int i = 0; i < kEndPointCount; ++i) {
     const float z = kFirstEndPoint + kEndPointStep * static_cast<float>(i);
-    const char* tier = i >= kHighTierFrom  ? M::kRankHigh
-                       : i >= kMidTierFrom ? M::kRankMid
-                                           : M::kRankLow;
+    const char* tier = i >= kHighTierFrom  ? M::kMarkHigh
+                       : i >= kMidTierFrom ? M::kMarkMid
+                                           : M::kMarkLow;
     // The size the hole has when it stops here, painted on the mark beside the lane
     // the hole rolls down, white with a dark edge so it reads on every tier's colour.
     TemplateNode size("Size");
@@ -102,7 +102,7 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
       .Add("BoxCollider", Box({10, 1, 10}, {0, -0.5f, 0}));
   TemplateNode model("Model");
   model.Child(std::move(floor))
-      .Child(TemplateNode::Shape("Finish Line", "Cube", M::kMarker, {0, 0.012f, 0},
+      .Child(TemplateNode::Shape("Finish Line", "Cube", M::kLinePaint, {0, 0.012f, 0},
                                  {floorWidth, 0.02f, 1}));
 
   const float decorZ = kFirstEndPoint + kEndPointStep * (kEndPointCount - 1) + 16;

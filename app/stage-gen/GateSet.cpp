@@ -41,7 +41,8 @@ TemplateNode GateSet::Gate(int index, float z, int passLevel, float halfWidth) {
                                           {"offsetZ", kStoneCueOffsetZ},
                                           {"stoneObject", path + "/Stone/Rock"},
                                           {"stoneAnimation", path + "/Stone"}});
-  g.Child(TemplateNode::Shape("Line", "Cube", M::kMarker, {0, 0.012f, 0}, {2 * half, 0.02f, 0.6f}))
+  g.Child(
+       TemplateNode::Shape("Line", "Cube", M::kLinePaint, {0, 0.012f, 0}, {2 * half, 0.02f, 0.6f}))
       .Child(TemplateNode::Shape("Pillar L", "Cylinder", M::kMarker, {-half, 2.5f, 0},
                                  {0.6f, 2.5f, 0.6f}))
       .Child(TemplateNode::Shape("Pillar R", "Cylinder", M::kMarker, {half, 2.5f, 0},

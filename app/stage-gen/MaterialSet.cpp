@@ -45,6 +45,10 @@ void MaterialSet::Build(AssetCatalog& c) {
   c.AddMaterial(kRankLow, Toon("Toon/Plain", "#9aa3ad", "#5d646b", "#ffffff"));
   c.AddMaterial(kRankMid, Toon("Toon/Plain", "#4fb3ff", "#2a6a9c", "#ffffff"));
   c.AddMaterial(kRankHigh, Toon("Toon/Plain", "#ffc930", "#b07d00", "#fff3c0"));
+  c.AddMaterial(kLinePaint, Toon("Toon/Ground", "#ffffff", "#d0d0d0", "#ffffff"));
+  c.AddMaterial(kMarkLow, Toon("Toon/Ground", "#9aa3ad", "#5d646b", "#ffffff"));
+  c.AddMaterial(kMarkMid, Toon("Toon/Ground", "#4fb3ff", "#2a6a9c", "#ffffff"));
+  c.AddMaterial(kMarkHigh, Toon("Toon/Ground", "#ffc930", "#b07d00", "#fff3c0"));
   c.AddMaterial(kFur, Toon("Toon/Plain", "#f6e7d2", "#b89f80", "#ffffff"));
   c.AddMaterial(kPaint, Toon("Toon/Plain", "#e8505b", "#8f2a33", "#ffd0d0"));
 }

@@ -25,6 +25,12 @@ class MaterialSet {
   static constexpr const char* kRankLow = "Prefabs/Materials/Rank Low";
   static constexpr const char* kRankMid = "Prefabs/Materials/Rank Mid";
   static constexpr const char* kRankHigh = "Prefabs/Materials/Rank High";
+  // Paint on the road and the end floor: drawn as floor, so the hole's opening
+  // cuts it as it cuts the floor and what lies in the pit is never painted over.
+  static constexpr const char* kLinePaint = "Prefabs/Materials/Line Paint";
+  static constexpr const char* kMarkLow = "Prefabs/Materials/Mark Low";
+  static constexpr const char* kMarkMid = "Prefabs/Materials/Mark Mid";
+  static constexpr const char* kMarkHigh = "Prefabs/Materials/Mark High";
   static constexpr const char* kFur = "Prefabs/Materials/Fur";
   static constexpr const char* kPaint = "Prefabs/Materials/Paint";
 
