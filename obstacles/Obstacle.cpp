@@ -325,6 +325,11 @@ eng::Sequence Obstacle::MovementUpdate() {
   }
 }
 
+eng::PhysicsWorld& Obstacle::Physics() {
+  if (!physics_) physics_ = &scene().System<eng::PhysicsWorld>();
+  return *physics_;
+}
+
 eng::Sequence Obstacle::UpdateFlying() {
   for (;;) {
     const eng::Rigidbody* body = rb.Get();
@@ -332,9 +337,9 @@ eng::Sequence Obstacle::UpdateFlying() {
     if (PlayingManager() && active && body && !body->isKinematic() && collider) {
       const eng::Bounds b = collider->bounds();
       eng::RaycastHit hit;
-      const bool grounded = groundProbe_.Cast(
-          scene().System<eng::PhysicsWorld>(), b.center, kProbeRadiusFactor * b.extents.x,
-          -eng::kUp, kProbeLengthFactor * b.size().y, static_cast<uint32_t>(groundLayer), hit);
+      const bool grounded = groundProbe_.Cast(Physics(), b.center, kProbeRadiusFactor * b.extents.x,
+                                              -eng::kUp, kProbeLengthFactor * b.size().y,
+                                              static_cast<uint32_t>(groundLayer), hit);
       if (grounded && isFalling) {
         isFalling = false;
         FireAnimTrigger(animIdleEvent);
@@ -354,7 +359,7 @@ eng::Sequence Obstacle::CustomGravity() {
                          !body->isKinematic() && gravityScale > 1 && isFalling && !magnetEnable;
     if (applies) {
       // One push per period, sized so that its average equals a steady extra gravity.
-      const eng::Vec3 gravity = scene().System<eng::PhysicsWorld>().gravity();
+      const eng::Vec3 gravity = Physics().gravity();
       body->AddForce(gravity * (gravityScale - 1) * (kGravityPeriod / time().fixedDeltaTime),
                      eng::ForceMode::Acceleration);
     }
