@@ -17,8 +17,9 @@ constexpr int kCheckEveryPair = 100;
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
                                            btConstraintSolver* solver,
                                            btCollisionConfiguration* configuration)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), dbvt_(broadphase) {
-  getSolverInfo().m_minimumSolverBatchSize = 1;
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      dbvt_(broadphase),
+      batchSize_(getSolverInfo().m_minimumSolverBatchSize) {
   dbvt_->m_cupdates = kCheckEveryPair;
 }
 
@@ -40,6 +41,13 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
     };
     if (!std::is_sorted(first, last, bySerial)) std::sort(first, last, bySerial);
   }
+  // Small islands solved together in one batch touch no body in common, so each
+  // comes out as if solved on its own (and batching saves a solver set-up per
+  // island), unless the batch's iterations stop early on their shared residual or a
+  // joint asks for more of them: then every island is solved apart.
+  btContactSolverInfo& info = getSolverInfo();
+  const bool coupled = info.m_leastSquaresResidualThreshold > 0 || m_constraints.size() > 0;
+  info.m_minimumSolverBatchSize = coupled ? 1 : batchSize_;
   // Bullet checks for parted pairs only on steps where something in the world moved.
   dbvt_->m_needcleanup = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);

@@ -8,8 +8,8 @@ class OrderedContactSweep;
 
 // Bullet's discrete world, kept from letting one part of the world reach another
 // through the order of its own bookkeeping. It numbers each object as it first comes
-// in (the number the ordered solver sorts by), solves every island on its own
-// instead of batching small ones together, and drops every pair whose boxes have
+// in (the number the ordered solver sorts by), keeps islands from sharing a solve
+// where that could couple them, and drops every pair whose boxes have
 // parted on each step: Bullet drops a share of them each step, a share that grows
 // with the number of pairs in the whole world, and a pair left standing keeps two
 // bodies in one island, which decides when they fall asleep. Bodies are integrated
@@ -33,6 +33,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
                             const btTransform& next, const OrderedContactSweep& sweep);
 
   btDbvtBroadphase* dbvt_;
+  int batchSize_;
   int nextSerial_ = 1;
 };
 

@@ -150,6 +150,25 @@ TEST_F(WorldCanvasTest, WhatStandsInFrontHidesItAndTextIsDrawnOnIt) {
   EXPECT_TRUE(f.Red(static_cast<int>(right.x), static_cast<int>(right.y)));
 }
 
+TEST_F(WorldCanvasTest, FarAwayItMeltsIntoTheHorizonAsTheWorldDoes) {
+  sign->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+  auto centre = [&](float z) {
+    sign->transform().SetPosition({0, 0, z});
+    const Frame f = Draw();
+    const Vec3 s = camera->WorldToScreenPoint({0, 0, z});
+    const size_t i =
+        static_cast<size_t>(((kH - 1 - static_cast<int>(s.y)) * kW + static_cast<int>(s.x)) * 4);
+    return std::vector<int>{f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]};
+  };
+  const auto near = centre(20);
+  EXPECT_GT(near[0], 240);
+  EXPECT_LT(near[1], 10);
+  const auto far = centre(150);
+  EXPECT_GT(far[0], 240);
+  EXPECT_GT(far[1], 80) << "halfway to the horizon's pale blue";
+  EXPECT_GT(far[2], 80);
+}
+
 // Looking straight down at labels painted on the ground (canvases facing the sky).
 TEST_F(WorldCanvasTest, GroundLabelsShareTheirDrawCallsAndTheHolesOpeningCutsThem) {
   camera->transform().SetPosition({0, 12, 0});

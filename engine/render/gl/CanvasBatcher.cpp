@@ -31,25 +31,34 @@ namespace {
 constexpr const char* kVersion = "#version 330 core\n";
 constexpr const char* kVertexShader = R"(
 uniform mat4 uToClip;
+uniform vec3 uEye;
+uniform vec2 uFogRange;  // start, end; no fog when the end is not past the start
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  float span = uFogRange.y - uFogRange.x;
+  float far = span > 0.0 ? clamp((distance(uEye, aPosition) - uFogRange.x) / span, 0.0, 1.0) : 0.0;
+  vFog = far * far;
   gl_Position = uToClip * vec4(aPosition, 1.0);
 }
 )";
 constexpr const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uTexture;
+uniform vec3 uHorizon;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 out vec4 fragColor;
 void main() {
-  fragColor = texture(uTexture, vUv) * vColor;
+  vec4 c = texture(uTexture, vUv) * vColor;
+  fragColor = vec4(mix(c.rgb, uHorizon, vFog), c.a);
 }
 )";
 
@@ -140,6 +149,9 @@ bool CanvasBatcher::Init(std::string& error) {
   }
   program_ = program;
   toClipLocation_ = glGetUniformLocation(program_, "uToClip");
+  eyeLocation_ = glGetUniformLocation(program_, "uEye");
+  fogRangeLocation_ = glGetUniformLocation(program_, "uFogRange");
+  horizonLocation_ = glGetUniformLocation(program_, "uHorizon");
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
   glUseProgram(0);
@@ -357,10 +369,13 @@ void CanvasBatcher::UploadGlyphPages() {
   }
 }
 
-void CanvasBatcher::Submit(const UiBatch& batch, const Mat4& toClip) {
+void CanvasBatcher::Submit(const UiBatch& batch, const Mat4& toClip, const DistanceFog& fog) {
   if (!program_ || batch.commands().empty()) return;
   glUseProgram(program_);
   glUniformMatrix4fv(toClipLocation_, 1, GL_FALSE, &toClip[0][0]);
+  glUniform3f(eyeLocation_, fog.eye.x, fog.eye.y, fog.eye.z);
+  glUniform2f(fogRangeLocation_, fog.start, fog.end);
+  glUniform3f(horizonLocation_, fog.horizon.x, fog.horizon.y, fog.horizon.z);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t bytes = batch.vertices().size() * sizeof(UiVertex);

@@ -22,6 +22,16 @@ namespace eng::gl {
 
 class GlyphAtlas;
 
+// Far away, elements in the world melt into the horizon as the scene around them
+// does: from no fog at `start` to the horizon's colour at `end`, seen from `eye`.
+// The default is none, as on the screen.
+struct DistanceFog {
+  Vec3 eye{0, 0, 0};
+  float start = 0;
+  float end = 0;
+  Vec3 horizon{0, 0, 0};
+};
+
 // Turns overlay elements (eng/ui images and texts) into the textured triangles of a
 // UiBatch and draws them, wherever the elements stand: the screen overlay hands it
 // its canvases in surface pixels, the 3D view hands it the canvases standing in the
@@ -50,7 +60,7 @@ class CanvasBatcher {
   // Draws the batch with `toClip` carrying its points to clip space, blended, over
   // whatever depth and stencil tests the caller has set. Leaves blending on, depth
   // writes and face culling off, and the scissor test on.
-  void Submit(const UiBatch& batch, const Mat4& toClip);
+  void Submit(const UiBatch& batch, const Mat4& toClip, const DistanceFog& fog = {});
 
  private:
   void Collect(GameObject& obj);
@@ -67,6 +77,9 @@ class CanvasBatcher {
 
   unsigned int program_ = 0;
   int toClipLocation_ = -1;
+  int eyeLocation_ = -1;
+  int fogRangeLocation_ = -1;
+  int horizonLocation_ = -1;
   unsigned int vao_ = 0;
   unsigned int vbo_ = 0;
   size_t vboCapacity_ = 0;

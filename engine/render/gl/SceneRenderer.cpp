@@ -347,7 +347,9 @@ void SceneRenderer::DrawBatch(const Batch& b, FrameStats& stats) {
 
 void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthPx, int heightPx,
                                  FrameStats& stats) {
-  const int calls = canvases_.Draw(scene, view, widthPx, heightPx);
+  const int calls =
+      canvases_.Draw(scene, view, widthPx, heightPx,
+                     {view.cameraPos, kDistanceFogStart, kDistanceFogEnd, skyBottom_});
   if (calls == 0) return;
   stats.drawCalls += calls;
   stats.triangles += static_cast<long long>(

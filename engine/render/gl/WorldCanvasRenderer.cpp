@@ -98,7 +98,8 @@ void WorldCanvasRenderer::MergeMarkings(size_t count) {
   }
 }
 
-int WorldCanvasRenderer::Draw(Scene& scene, const ViewSetup& view, int widthPx, int heightPx) {
+int WorldCanvasRenderer::Draw(Scene& scene, const ViewSetup& view, int widthPx, int heightPx,
+                              const DistanceFog& fog) {
   if (!elements_.ready()) return 0;
   const UiScissor whole{0, 0, widthPx, heightPx};
   onGround_.Clear(whole);
@@ -125,9 +126,9 @@ int WorldCanvasRenderer::Draw(Scene& scene, const ViewSetup& view, int widthPx, 
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_NOTEQUAL, 1, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  elements_.Submit(onGround_, view.viewProj);
+  elements_.Submit(onGround_, view.viewProj, fog);
   glDisable(GL_STENCIL_TEST);
-  elements_.Submit(standing_, view.viewProj);
+  elements_.Submit(standing_, view.viewProj, fog);
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

@@ -24,8 +24,9 @@ class WorldCanvasRenderer {
  public:
   bool Init(std::string& error);
   // Draws the scene's world canvases into the bound framebuffer, over the depth
-  // and the hole's stencil mark the world left there; returns the draw calls.
-  int Draw(Scene& scene, const ViewSetup& view, int widthPx, int heightPx);
+  // and the hole's stencil mark the world left there, fogged as the world is;
+  // returns the draw calls.
+  int Draw(Scene& scene, const ViewSetup& view, int widthPx, int heightPx, const DistanceFog& fog);
 
   // This frame's geometry: canvases lying on the ground, then those standing.
   const UiBatch& onGround() const { return onGround_; }
