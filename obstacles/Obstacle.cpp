@@ -220,6 +220,12 @@ void Obstacle::StartBombLook() {
 
 eng::Sequence Obstacle::TriggerUpdate() {
   for (;;) {
+    // A dormant obstacle does nothing here: it waits, without being resumed every frame,
+    // for the frame in which it is first seen activated.
+    if (!active) {
+      eng::WaitUntil activated{[this] { return active; }};
+      co_await activated;
+    }
     if (GameManager* gm = PlayingManager(); gm && active) {
       // Cheapest tests first: most obstacles never arm, or armed long ago.
       const bool mayArm = !ptEnable && triggerZOffset < 0 && gm->holeLevel >= unitLevel;
