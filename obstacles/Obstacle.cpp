@@ -220,6 +220,12 @@ void Obstacle::StartBombLook() {
 
 eng::Sequence Obstacle::TriggerUpdate() {
   for (;;) {
+    // A dormant obstacle does nothing here: it waits, without being resumed every frame,
+    // for the frame in which it is first seen activated.
+    if (!active) {
+      eng::WaitUntil activated{[this] { return active; }};
+      co_await activated;
+    }
     if (GameManager* gm = PlayingManager(); gm && active) {
       // Cheapest tests first: most obstacles never arm, or armed long ago.
       const bool mayArm = !ptEnable && triggerZOffset < 0 && gm->holeLevel >= unitLevel;
@@ -325,6 +331,11 @@ eng::Sequence Obstacle::MovementUpdate() {
   }
 }
 
+eng::PhysicsWorld& Obstacle::Physics() {
+  if (!physics_) physics_ = &scene().System<eng::PhysicsWorld>();
+  return *physics_;
+}
+
 eng::Sequence Obstacle::UpdateFlying() {
   for (;;) {
     const eng::Rigidbody* body = rb.Get();
@@ -332,9 +343,9 @@ eng::Sequence Obstacle::UpdateFlying() {
     if (PlayingManager() && active && body && !body->isKinematic() && collider) {
       const eng::Bounds b = collider->bounds();
       eng::RaycastHit hit;
-      const bool grounded = groundProbe_.Cast(
-          scene().System<eng::PhysicsWorld>(), b.center, kProbeRadiusFactor * b.extents.x,
-          -eng::kUp, kProbeLengthFactor * b.size().y, static_cast<uint32_t>(groundLayer), hit);
+      const bool grounded = groundProbe_.Cast(Physics(), b.center, kProbeRadiusFactor * b.extents.x,
+                                              -eng::kUp, kProbeLengthFactor * b.size().y,
+                                              static_cast<uint32_t>(groundLayer), hit);
       if (grounded && isFalling) {
         isFalling = false;
         FireAnimTrigger(animIdleEvent);
@@ -354,7 +365,7 @@ eng::Sequence Obstacle::CustomGravity() {
                          !body->isKinematic() && gravityScale > 1 && isFalling && !magnetEnable;
     if (applies) {
       // One push per period, sized so that its average equals a steady extra gravity.
-      const eng::Vec3 gravity = scene().System<eng::PhysicsWorld>().gravity();
+      const eng::Vec3 gravity = Physics().gravity();
       body->AddForce(gravity * (gravityScale - 1) * (kGravityPeriod / time().fixedDeltaTime),
                      eng::ForceMode::Acceleration);
     }

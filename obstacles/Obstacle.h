@@ -16,6 +16,7 @@ namespace eng {
 class Animator;
 class Collider;
 class FieldVisitor;
+class PhysicsWorld;
 class Rigidbody;
 }  // namespace eng
 
@@ -114,9 +115,12 @@ class Obstacle : public eng::Component {
   void StartBombLook();
   void FireAnimTrigger(const std::string& name);
   bool Reacts() const;
+  // The scene's physics, found once: the probes ask for it several times a second.
+  eng::PhysicsWorld& Physics();
 
   eng::Subscription partitionBreakSubscription_;
   // A resting obstacle on still ground gets the same answer every time: it is only
   // swept again once it or the ground near it has moved.
   eng::RepeatedSphereCast groundProbe_;
+  eng::PhysicsWorld* physics_ = nullptr;
 };

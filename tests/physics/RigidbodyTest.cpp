@@ -162,6 +162,26 @@ TEST(Rigidbody, TransformMovedByCodeTeleportsTheBodyKeepingItsVelocity) {
   EXPECT_NEAR(body->velocity().x, 1.0f, 1e-4f);
 }
 
+TEST(Rigidbody, ABodyAtRestLeavesItsTransformAloneUntilItMovesAgain) {
+  PhysicsScene s;
+  s.Ground();
+  Rigidbody* body = s.Box({0, 0.5f, 0});
+  body->SetFreezeRotation(true);
+  s.Seconds(1.0f);  // settled, and not yet asleep
+  ASSERT_FALSE(body->IsSleeping());
+  const uint64_t rested = body->transform().version();
+  s.Step(10);
+  EXPECT_EQ(body->transform().version(), rested);
+  // Moved by code while resting awake: the body goes there and the step's result is
+  // written back as before.
+  body->transform().SetPosition({3, 2, 0});
+  s.Step();
+  EXPECT_NEAR(body->transform().position().x, 3.0f, 1e-4f);
+  EXPECT_LT(body->transform().position().y, 2.0f);
+  s.Seconds(1.0f);
+  EXPECT_NEAR(body->transform().position().y, 0.5f, 0.03f);
+}
+
 TEST(Rigidbody, FrozenRotationHoldsTheBodyUprightUntilFreed) {
   PhysicsScene s;
   s.Ground();
