@@ -24,13 +24,15 @@ constexpr float kSignLean = 30;
 // How far from the road's middle the sign and the size label stand, clear of the
 // widest hole rolling down the middle.
 constexpr float kSideOffset = 6;
-// The size label: 48-pixel letters at 0.042 units a pixel, 2 units high, so a size
-// such as "6.8m" clears the widest hole and, on all but the marks nearest the end
-// camera, the edge of its view.
+// The size label: 48-pixel letters at 0.036 units a pixel, 1.7 units high. Its box
+// ends where the widest hole's rim passes and the text keeps to that end, so a size
+// such as "6.8m" reaches out no further than it must towards the left edge of the
+// end camera's view, where the nearest marks are seen large.
 constexpr int kLabelFontSize = 48;
-constexpr float kLabelScale = 0.042f;
+constexpr float kLabelScale = 0.036f;
 constexpr float kLabelWidth = 160;
 constexpr float kLabelHeight = 70;
+constexpr float kLabelInnerEdge = 2.64f;
 
 std::string Num(int i) {
   return std::to_string(i);
@@ -63,10 +65,11 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
     TemplateNode size("Size");
     size.Add("RectTransform", {{"sizeDelta", {kLabelWidth, kLabelHeight}}})
         .Add("Text", {{"fontSize", kLabelFontSize},
+                      {"alignment", 2},
                       {"outlineColor", {0.157, 0.118, 0.235, 1}},
                       {"outlineWidth", 4}});
     TemplateNode canvas("Canvas");
-    canvas.At({-kSideOffset, 0.05f, 0})
+    canvas.At({-kLabelInnerEdge - 0.5f * kLabelWidth * kLabelScale, 0.05f, 0})
         .Rotate({90, 0, 0})
         .Scale({kLabelScale, kLabelScale, kLabelScale})
         .Add("Canvas", {{"renderMode", 2}})
