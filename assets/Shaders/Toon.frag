@@ -30,6 +30,7 @@ uniform vec3 u_lightDir;
 uniform vec3 u_cameraPos;
 uniform vec3 u_horizon;
 uniform float u_pitTop;
+uniform float u_pitFade;
 
 layout(location = 0) out vec4 o_color;
 
@@ -38,7 +39,7 @@ void main() {
   // The pit's walls fall from the rim colour at the opening into the dark below,
   // with a thin light lip, so the depth reads and what drops in is seen dropping.
   float below = u_pitTop - v_worldPos.y;
-  vec3 wall = mix(v_rimColor.rgb * 1.3, v_main.rgb * 0.6, smoothstep(0.0, 2.2, below));
+  vec3 wall = mix(v_rimColor.rgb * 1.3, v_main.rgb * 0.6, smoothstep(0.0, u_pitFade, below));
   float lip = 1.0 - smoothstep(0.04, 0.1, below);
   o_color = vec4(mix(wall, v_rimColor.rgb * 2.2, lip), 1.0);
 #else

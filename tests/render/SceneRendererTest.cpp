@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/wiring/GameApp.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
@@ -271,3 +273,72 @@ TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
 }
 
 }  // namespace
+
+// The end floor with a painted rank mark across the hole, seen through each of the
+// game's camera set-ups as the scene file places them around the hole: the opening
+// shows the pit's dark inside even where the paint crosses it, and right past its
+// far rim, where a low camera sees the floor behind the pit, the paint is back.
+TEST_F(SceneRendererTest, ThePitReadsAsAnOpeningInThePaintedFloorFromEveryCamera) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  std::ifstream in(fs::path(HOLE_SOURCE_ASSETS) / "Scenes/Game.json");
+  const eng::Json game = eng::Json::parse(in);
+  const eng::Json* rig = nullptr;
+  for (const eng::Json& o : game["objects"])
+    if (o.value("name", "") == "Camera Control") rig = &o;
+  ASSERT_NE(rig, nullptr);
+  ASSERT_TRUE(rig->contains("children"));
+
+  const auto floorPaint = eng::Resources::Load<eng::Material>("Prefabs/Materials/Mark High");
+  const auto floor = eng::Resources::Load<eng::Material>("Prefabs/Materials/End Floor");
+  const auto hole = eng::Resources::Load<eng::Material>("Prefabs/Materials/Hole");
+  ASSERT_TRUE(floorPaint && floor && hole);
+  int cameras = 0;
+  for (const eng::Json& set : (*rig)["children"]) {
+    const eng::Json& rotation = set["transform"]["rotation"];
+    const eng::Json& virtualCamera = set["components"][0];
+    const Vec3 offset(virtualCamera["followOffset"][0], virtualCamera["followOffset"][1],
+                      virtualCamera["followOffset"][2]);
+    for (const float diameter : {2.0f, 6.0f}) {
+      SCOPED_TRACE(set.value("name", "") + " with a hole " + std::to_string(diameter) + " across");
+      eng::Scene scene;
+      auto add = [&](const char* mesh, const std::shared_ptr<eng::Material>& m, Vec3 at,
+                     Vec3 scale) {
+        eng::GameObject* o = scene.CreateObject(mesh);
+        auto* r = o->AddComponent<eng::MeshRenderer>();
+        r->SetMeshName(mesh);
+        r->SetSharedMaterial(m);
+        o->transform().SetPosition(at);
+        o->transform().SetLocalScale(scale);
+      };
+      add("Plane", floor, {0, 0, 0}, {8, 1, 8});
+      add("Cube", floorPaint, {0, 0.015f, 0}, {18, 0.02f, 14});
+      add("Cylinder", hole, {0, 0.01f, 0}, {diameter, 0.005f * diameter, diameter});
+      eng::GameObject* cam = scene.CreateObject("Main Camera");
+      auto* camera = cam->AddComponent<eng::Camera>();
+      camera->fieldOfView = virtualCamera["lens"]["fieldOfView"];
+      cam->transform().SetPosition(offset);
+      cam->transform().SetEulerAngles({rotation[0], rotation[1], rotation[2]});
+      const Frame frame = Draw(scene);
+
+      const float r = 0.5f * diameter;
+      const Rgb inside = frame.AtScreen(camera->WorldToScreenPoint({0, 0, 0}));
+      EXPECT_LT(inside.luma(), 0.25f) << "the opening's middle";
+      const Rgb nearSide = frame.AtScreen(camera->WorldToScreenPoint({0, 0, -0.6f * r}));
+      EXPECT_LT(nearSide.luma(), 0.25f) << "towards its near rim";
+      // A close camera sees only part of a wide opening; what lies beside it may be
+      // off the screen.
+      int seen = 0;
+      for (const Vec3 past : {Vec3(0, 0, r + 0.6f), Vec3(r + 0.6f, 0, 0), Vec3(-r - 0.6f, 0, 0)}) {
+        const Vec3 s = camera->WorldToScreenPoint(past);
+        if (s.x < 0 || s.x >= kW || s.y < 0 || s.y >= kH) continue;
+        ++seen;
+        EXPECT_GT(frame.AtScreen(s).luma(), 0.55f)
+            << "the painted floor at " << past.x << ", " << past.z;
+      }
+      EXPECT_GE(seen, 1) << "the far rim is in view";
+    }
+    ++cameras;
+  }
+  EXPECT_GE(cameras, 9);
+}

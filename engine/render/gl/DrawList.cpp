@@ -168,6 +168,7 @@ void DrawList::Build(Scene& scene, const ViewSetup& view, double timeSeconds) {
   particles_.clear();
   particleSystems_.clear();
   pitTop_ = 0;
+  pitFade_ = kMaxPitFade;
   for (const Transform* root : scene.RootTransforms()) Walk(*root, Mat4(1), view);
   Fill();
 }
@@ -309,6 +310,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     items_.push_back({batchKey(DrawPass::HoleMask, authored), look.slot, world, kNoLowDetail});
     items_.push_back({batchKey(DrawPass::Pit, authored), look.slot, pit, kNoLowDetail});
     pitTop_ = top;
+    pitFade_ = std::clamp(0.4f * diameter, 0.6f, kMaxPitFade);
     return;
   }
 

@@ -43,6 +43,9 @@ constexpr std::array<std::string_view, static_cast<size_t>(ToonProgram::Count)> 
     "Toon/Structure", "Toon/Leaf",   "Toon/Plain", "Toon/Enviroment"};
 constexpr std::string_view kSkyShaderName = "Skybox/Gradient";
 
+// The depth below the opening at which the pit's walls are fully dark.
+constexpr float kMaxPitFade = 2.2f;
+
 // Drawn in this order. The hole's opening is stamped into the stencil first, so the
 // ground leaves it open and the pit's walls show only through it. The ground, which
 // fills most of the screen, comes after the objects standing on it so that what
@@ -134,6 +137,10 @@ class DrawList {
   const std::vector<std::string>& textures() const { return textures_; }
   // The opening's top in world height, where the pit's walls start to darken.
   float pitTop() const { return pitTop_; }
+  // How far down the walls reach the dark: a share of the opening's width, so a
+  // small opening seen from a low camera, which shows only the top of its far
+  // wall, still reads dark.
+  float pitFade() const { return pitFade_; }
 
   // Shader names no program exists for, drawn with the plain toon look.
   const std::unordered_set<std::string>& unknownShaders() const { return unknownShaders_; }
@@ -194,6 +201,7 @@ class DrawList {
   std::unordered_set<std::string> unknownShaders_;
   std::unordered_set<uint64_t> lowDetailRefused_;
   float pitTop_ = 0;
+  float pitFade_ = kMaxPitFade;
   bool overflowReported_ = false;
 };
 

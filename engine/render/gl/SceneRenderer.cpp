@@ -252,6 +252,7 @@ void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
     SetVec3(s, "u_horizon", skyBottom_);
     glUniform2f(s.Uniform("u_distanceFog"), kDistanceFogStart, kDistanceFogEnd);
     glUniform1f(s.Uniform("u_pitTop"), list_.pitTop());
+    glUniform1f(s.Uniform("u_pitFade"), list_.pitFade());
   }
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.viewProj);
