@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "app/wiring/GameApp.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppPaths.h"
@@ -21,4 +22,19 @@ inline std::filesystem::path OpenShippedGameData() {
   eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
   eng::Prefs::OpenDefault(dir);
   return dir;
+}
+
+inline void CloseShippedGameData(const std::filesystem::path& dir) {
+  eng::Prefs::CloseDefault();
+  std::filesystem::remove_all(dir);
+}
+
+// A headless run of one stage that the built-in player plays, for `seconds` of game time.
+inline AppOptions HeadlessAutoplay(int stage, double seconds) {
+  AppOptions o;
+  o.headless = true;
+  o.autoplay = true;
+  o.stage = stage;
+  o.seconds = seconds;
+  return o;
 }

@@ -25,12 +25,7 @@ void BM_OverlayDraw(benchmark::State& state) {
     return;
   }
   context->Bind();
-  AppOptions o;
-  o.headless = true;
-  o.autoplay = true;
-  o.stage = 1;
-  o.seconds = static_cast<double>(state.range(0));
-  GameSession session(o);
+  GameSession session(HeadlessAutoplay(1, static_cast<double>(state.range(0))));
   if (!session.Start()) {
     state.SkipWithError(session.error().c_str());
     return;
@@ -45,8 +40,7 @@ void BM_OverlayDraw(benchmark::State& state) {
   state.counters["drawCalls"] = calls;
   state.counters["triangles"] = static_cast<double>(overlay.batch().vertices().size() / 3);
   session.Shutdown();
-  eng::Prefs::CloseDefault();
-  std::filesystem::remove_all(data);
+  CloseShippedGameData(data);
 }
 BENCHMARK(BM_OverlayDraw)->Arg(8)->Arg(48)->Unit(benchmark::kMillisecond);
 

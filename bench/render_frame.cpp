@@ -9,15 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 
 #include "app/wiring/GameApp.h"
+#include "bench/ShippedGameData.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/log/Log.h"
-#include "engine/platform/AppPaths.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/EglContext.h"
@@ -47,20 +43,9 @@ void CopyRenderers(eng::Scene& scene, int copies) {
 }
 
 void BM_DrawListBuild(benchmark::State& state) {
-  eng::log::Init("error");
-  const auto data = std::filesystem::temp_directory_path() /
-                    ("hole-bench-render-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(data);
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   {
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.stage = kHeaviestStage;
-    o.seconds = 60;
-    GameSession session(o);
+    GameSession session(HeadlessAutoplay(kHeaviestStage, 60));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       return;
@@ -84,8 +69,7 @@ void BM_DrawListBuild(benchmark::State& state) {
     state.SetComplexityN(multiple);
     session.Shutdown();
   }
-  eng::Prefs::CloseDefault();
-  std::filesystem::remove_all(data);
+  CloseShippedGameData(data);
 }
 BENCHMARK(BM_DrawListBuild)
     ->DenseRange(1, 5)
@@ -94,13 +78,7 @@ BENCHMARK(BM_DrawListBuild)
 
 void BM_EndFrame(benchmark::State& state) {
   constexpr int kWidth = 540, kHeight = 960;
-  eng::log::Init("error");
-  const auto data = std::filesystem::temp_directory_path() /
-                    ("hole-bench-end-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(data);
-  eng::AppPaths::SetDataDir(data);
-  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
-  eng::Prefs::OpenDefault(data);
+  const auto data = OpenShippedGameData();
   std::string error;
   auto context = eng::gl::EglContext::Create(kWidth, kHeight, error);
   eng::gl::GlRenderer world;
@@ -110,12 +88,7 @@ void BM_EndFrame(benchmark::State& state) {
     return;
   }
   {
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.stage = kHeaviestStage;
-    o.seconds = static_cast<double>(state.range(0));
-    GameSession session(o);
+    GameSession session(HeadlessAutoplay(kHeaviestStage, static_cast<double>(state.range(0))));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       return;
@@ -136,8 +109,7 @@ void BM_EndFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     session.Shutdown();
   }
-  eng::Prefs::CloseDefault();
-  std::filesystem::remove_all(data);
+  CloseShippedGameData(data);
 }
 BENCHMARK(BM_EndFrame)->Arg(41)->Arg(48)->Unit(benchmark::kMillisecond);
 

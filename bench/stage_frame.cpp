@@ -18,12 +18,7 @@ void BM_StageFrame(benchmark::State& state) {
   const auto data = OpenShippedGameData();
   FrameTimeSummary frames;
   for (auto _ : state) {
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.stage = static_cast<int>(state.range(0));
-    o.seconds = 60;
-    GameSession session(o);
+    GameSession session(HeadlessAutoplay(static_cast<int>(state.range(0)), 60));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       break;
@@ -32,8 +27,7 @@ void BM_StageFrame(benchmark::State& state) {
     }
     frames.Merge(session.stats().frameMs);
   }
-  eng::Prefs::CloseDefault();
-  std::filesystem::remove_all(data);
+  CloseShippedGameData(data);
   if (frames.count() == 0) return;
   state.counters["frames"] = static_cast<double>(frames.count());
   state.counters["median_ms"] = frames.Percentile(0.5);

@@ -36,12 +36,7 @@ double StatusMegabytes(const std::string& key) {
 void BM_FiftyStagesInOneRun(benchmark::State& state) {
   const auto data = OpenShippedGameData();
   for (auto _ : state) {
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.stage = 1;
-    o.seconds = kStages * 120.0;
-    GameSession session(o);
+    GameSession session(HeadlessAutoplay(1, kStages * 120.0));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       break;
@@ -87,8 +82,7 @@ void BM_FiftyStagesInOneRun(benchmark::State& state) {
     state.counters["peak_rss_mb"] = StatusMegabytes("VmHWM");
     session.Shutdown();
   }
-  eng::Prefs::CloseDefault();
-  std::filesystem::remove_all(data);
+  CloseShippedGameData(data);
 }
 BENCHMARK(BM_FiftyStagesInOneRun)->Iterations(1)->Unit(benchmark::kSecond);
 
