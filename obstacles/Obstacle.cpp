@@ -223,8 +223,7 @@ eng::Sequence Obstacle::TriggerUpdate() {
     // A dormant obstacle does nothing here: it waits, without being resumed every frame,
     // for the frame in which it is first seen activated.
     if (!active) {
-      eng::WaitUntil activated{[this] { return active; }};
-      co_await activated;
+      co_await eng::WaitForFlag{&active};
     }
     if (GameManager* gm = PlayingManager(); gm && active) {
       // Cheapest tests first: most obstacles never arm, or armed long ago.

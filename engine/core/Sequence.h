@@ -9,10 +9,11 @@ namespace eng {
 
 // What a suspended sequence waits for.
 struct SequenceWait {
-  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Child };
+  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Flag, Child };
   Kind kind = Kind::NextFrame;
   double until = 0;  // game or real time at which the wait ends
   std::function<bool()> predicate;
+  const bool* flag = nullptr;  // what a Flag wait watches
 };
 
 // A timed sequence: a C++20 coroutine that awaits NextFrame, WaitSeconds,
@@ -124,6 +125,20 @@ struct WaitUntil {
   bool await_ready() const { return predicate(); }
   void await_suspend(Sequence::Handle h) {
     h.promise().wait = SequenceWait{SequenceWait::Kind::Until, 0, std::move(predicate)};
+  }
+  void await_resume() const noexcept {}
+};
+
+// Waits until `*flag` reads true, checked at the sequence's turn each frame like
+// WaitUntil, but without a call: thousands of dormant objects can wait on a member of
+// theirs for next to nothing. The flag must outlive the wait (a member of the owner).
+struct WaitForFlag {
+  const bool* flag;
+  bool await_ready() const noexcept { return *flag; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    SequenceWait& w = h.promise().wait;
+    detail::SetTimedWait(w, SequenceWait::Kind::Flag, 0);
+    w.flag = flag;
   }
   void await_resume() const noexcept {}
 };

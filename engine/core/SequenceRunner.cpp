@@ -88,14 +88,17 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
       return time_.realtimeSinceStartup() >= w.until;
     case SequenceWait::Kind::Until:
       return !w.predicate || w.predicate();
+    case SequenceWait::Kind::Flag:
+      return *w.flag;
     case SequenceWait::Kind::Child:
       return false;
   }
   return false;
 }
 
-bool SequenceRunner::WaitingOutSeconds(const Entry& e) const {
-  return e.waitKind == SequenceWait::Kind::GameSeconds && time_.time < e.waitUntil;
+bool SequenceRunner::PassedOver(const Entry& e) const {
+  return (e.waitKind == SequenceWait::Kind::GameSeconds && time_.time < e.waitUntil) ||
+         (e.waitKind == SequenceWait::Kind::Flag && !*e.waitFlag);
 }
 
 void SequenceRunner::Drive(size_t index, bool first) {
@@ -147,6 +150,7 @@ void SequenceRunner::Drive(size_t index, bool first) {
   if (cur.alive && !cur.root.done() && !failed) {
     cur.waitKind = h.promise().wait.kind;
     cur.waitUntil = h.promise().wait.until;
+    cur.waitFlag = h.promise().wait.flag;
   }
   if (!cur.alive || cur.root.done() || failed) {
     if (cur.alive) Retire(cur);
@@ -162,7 +166,7 @@ void SequenceRunner::Tick() {
   const size_t count = entries_.size();
   for (size_t i = 0; i < count && i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    if (!e.alive || e.running || WaitingOutSeconds(e)) continue;
+    if (!e.alive || e.running || PassedOver(e)) continue;
     Drive(i, false);
   }
   ticking_ = false;

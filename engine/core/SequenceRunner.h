@@ -40,9 +40,11 @@ class SequenceRunner {
     // sequence waiting out its seconds is passed over without touching its frame.
     SequenceWait::Kind waitKind = SequenceWait::Kind::NextFrame;
     double waitUntil = 0;
+    const bool* waitFlag = nullptr;
   };
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
-  bool WaitingOutSeconds(const Entry& e) const;
+  // Passed over without touching the sequence's frame.
+  bool PassedOver(const Entry& e) const;
   Entry* Find(uint64_t id);
   const Entry* Find(uint64_t id) const;
   // Marks a live entry as ended for its owner's count.

@@ -149,7 +149,12 @@ float Material::GetFloat(std::string_view property) const {
 }
 
 void Material::SetFloat(std::string_view property, float value) {
-  floats_.insert_or_assign(std::string(property), value);
+  // Tweens set the same few properties every frame: only a new one costs a string.
+  if (auto it = floats_.find(property); it != floats_.end()) {
+    it->second = value;
+    return;
+  }
+  floats_.emplace(std::string(property), value);
 }
 
 Color Material::GetColor(std::string_view property) const {
@@ -158,7 +163,11 @@ Color Material::GetColor(std::string_view property) const {
 }
 
 void Material::SetColor(std::string_view property, const Color& value) {
-  colors_.insert_or_assign(std::string(property), value);
+  if (auto it = colors_.find(property); it != colors_.end()) {
+    it->second = value;
+    return;
+  }
+  colors_.emplace(std::string(property), value);
 }
 
 const Material::TextureSlot* Material::FindSlot(std::string_view property) const {

@@ -130,6 +130,42 @@ TEST_F(SequenceTest, WaitUntilChecksEachFrameAndGoesOnAtOnceWhenAlreadyTrue) {
   EXPECT_EQ(steps, (std::vector<std::string>{"opened", "same frame"}));
 }
 
+TEST_F(SequenceTest, FlagWaitGoesOnInTheFrameTheFlagIsSeenSetAndKeepsStartOrder) {
+  bool awake = false;
+  std::vector<std::string> steps;
+  auto logEachFrame = [](std::vector<std::string>& out, std::string text) -> eng::Sequence {
+    for (;;) {
+      out.push_back(text);
+      co_await eng::NextFrame{};
+    }
+  };
+  host->StartSequence([](bool& flag, std::vector<std::string>& out) -> eng::Sequence {
+    for (;;) {
+      co_await eng::WaitForFlag{&flag};
+      out.push_back("woken");
+      flag = false;
+    }
+  }(awake, steps));
+  host->StartSequence(logEachFrame(steps, "tick"));
+  Frames(2);
+  EXPECT_EQ(steps, (std::vector<std::string>{"tick", "tick", "tick"}));
+  steps.clear();
+  awake = true;
+  Frames(1);
+  // Woken ahead of the sequence started after it, and only once per setting.
+  EXPECT_EQ(steps, (std::vector<std::string>{"woken", "tick"}));
+  steps.clear();
+  Frames(2);
+  EXPECT_EQ(steps, (std::vector<std::string>{"tick", "tick"}));
+  bool alreadySet = true;
+  int passed = 0;
+  host->StartSequence([](bool& flag, int& n) -> eng::Sequence {
+    co_await eng::WaitForFlag{&flag};
+    ++n;
+  }(alreadySet, passed));
+  EXPECT_EQ(passed, 1);
+}
+
 TEST_F(SequenceTest, ASequenceMayStopItself) {
   eng::SequenceHandle self;
   int after = 0;
