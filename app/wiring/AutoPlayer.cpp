@@ -172,17 +172,22 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
   std::vector<Seen> food;
   for (const auto& ref : obstacles_) {
     Obstacle* o = ref.Get();
-    if (!o || !o->gameObject().activeInHierarchy() || o->Level() > holeLevel) continue;
+    if (!o || o->Level() > holeLevel) continue;
+    // The obstacle's own fields first: most of a long course is neither a bomb nor
+    // food for this level, and is passed over before its pose is looked at.
+    const bool bomb = o->ObstacleType() == ObstacleScoreType::BOMB;
+    // What the magnet already holds rides with the hole: the next one is the target.
+    // Only the hole's own level scores, and only what the hole's edge can reach.
+    const bool mayBeFood = !bomb && o->ObstacleType() == ObstacleScoreType::SAFE &&
+                           o->Level() == holeLevel && !o->magnetEnable && !o->GetHoleTrigger();
+    if ((!bomb && !mayBeFood) || !o->gameObject().activeInHierarchy()) continue;
     const eng::Vec3 p = o->transform().position();
     const float dz = p.z - holeZ;
     if (dz < -holeSize * 0.5f || dz > lookAhead) continue;
-    if (o->ObstacleType() == ObstacleScoreType::BOMB) {
+    if (bomb) {
       bombs.push_back({p.x, dz});
-    } else if (o->ObstacleType() == ObstacleScoreType::SAFE && o->Level() == holeLevel &&
-               !o->magnetEnable && !o->GetHoleTrigger() && Reachable(*o)) {
-      // What the magnet already holds rides with the hole: the next one is the target.
-      // Only the hole's own level scores, and only what the hole's edge can reach.
-      if (std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) food.push_back({p.x, dz});
+    } else if (Reachable(*o) && std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) {
+      food.push_back({p.x, dz});
     }
   }
   // Would the hole, heading for x, swallow a bomb on the way there?
