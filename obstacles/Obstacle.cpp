@@ -236,7 +236,13 @@ eng::Sequence Obstacle::TriggerUpdate() {
         if (triggerType != ObstacleTriggerType::NONE) FireAnimTrigger(triggerAnimEvent);
         SetPoint();
       }
-      if (Reacts()) TriggerMove();
+      if (Reacts()) {
+        TriggerMove();
+      } else if (ptEnable || triggerZOffset >= 0) {
+        // Armed already or never arming, and not moving on its own: nothing here can
+        // change for it again, so it stops costing a turn every frame.
+        co_return;
+      }
     }
     co_await eng::NextFrame{};
   }
