@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/wiring/GameApp.h"
+#include "bench/ShippedGameData.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppPaths.h"
@@ -77,12 +78,7 @@ void BM_ObstacleFrame(benchmark::State& state) {
   FrameTimeSummary frames;
   size_t obstacles = 0;
   for (auto _ : state) {
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.stage = stageNumber;
-    o.seconds = 30;
-    GameSession session(o);
+    GameSession session(HeadlessAutoplay(stageNumber, 30));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       break;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,22 +8,8 @@
 
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// Runs the real `hole` executable with the given flags.
-RunResult Hole(const std::string& flags, const testing_support::TempDir& scratch) {
-  const auto outFile = scratch / "stdout.txt";
-  const auto errFile = scratch / "stderr.txt";
-  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole " + flags + " >" +
-                          outFile.string() + " 2>" + errFile.string();
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_support::ReadFile(outFile),
-          testing_support::ReadFile(errFile)};
-}
+using RunResult = testing_support::HoleRun;
+using testing_support::RunHole;
 
 class HoleCommandTest : public ::testing::Test {
  protected:
@@ -36,21 +21,21 @@ class HoleCommandTest : public ::testing::Test {
 };
 
 TEST_F(HoleCommandTest, FreshDataReachesReadyAndLogsTheFirstRunLineOnlyOnce) {
-  RunResult first = Hole(Flags("--frames 30 --report json"), scratch);
+  RunResult first = RunHole(Flags("--frames 30 --report json"), scratch);
   ASSERT_EQ(first.exitCode, 0) << first.err;
   const auto report = nlohmann::json::parse(first.out);
   EXPECT_EQ(report["state"], "READY");
   EXPECT_EQ(report["stage"], 1);
   EXPECT_EQ(report["frames"], 30);
   EXPECT_NE(first.err.find("Clear 0 Point"), std::string::npos);
-  RunResult second = Hole(Flags("--frames 30 --report json"), scratch);
+  RunResult second = RunHole(Flags("--frames 30 --report json"), scratch);
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.err.find("Clear 0 Point"), std::string::npos);
 }
 
 TEST_F(HoleCommandTest, UnreadablePreferencesAreMovedAsideAndTheGameStartsFresh) {
   testing_support::WriteFile(data / "prefs.sqlite", "this is not a preference store at all");
-  RunResult r = Hole(Flags("--frames 30 --report json"), scratch);
+  RunResult r = RunHole(Flags("--frames 30 --report json"), scratch);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["state"], "READY");
   EXPECT_NE(r.err.find("prefs.sqlite"), std::string::npos) << r.err;
@@ -65,7 +50,7 @@ TEST_F(HoleCommandTest, UnreadablePreferencesAreMovedAsideAndTheGameStartsFresh)
 
 TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
   for (const char* bad : {"--bogus", "--frames -3", "--fps abc", "--report xml", "--stage 0"}) {
-    RunResult r = Hole(Flags(bad), scratch);
+    RunResult r = RunHole(Flags(bad), scratch);
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad;
   }
@@ -77,22 +62,22 @@ TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndEx
                         std::filesystem::copy_options::recursive);
   testing_support::WriteFile(assets / "Stages/2.json", R"({"name": "Stage 2", "children": [
     {"name": "Hole", "components": [{"type": "Hole", "moveParent": 5}]}]})");
-  RunResult r = Hole(Flags("--frames 5 --stage 2 --assets " + assets.path().string()), scratch);
+  RunResult r = RunHole(Flags("--frames 5 --stage 2 --assets " + assets.path().string()), scratch);
   EXPECT_EQ(r.exitCode, 1);
   for (const char* part : {"Stages/2.json", "Stage 2/Hole", "Hole", "moveParent"})
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
   std::filesystem::remove(assets / "Stages/49.json");
   RunResult missing =
-      Hole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
+      RunHole(Flags("--frames 5 --stage 49 --assets " + assets.path().string()), scratch);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("Stages/49"), std::string::npos) << missing.err;
 }
 
 TEST_F(HoleCommandTest, TheBuiltInPlayerRepeatsARunExactlyForTheSameSeed) {
   auto play = [&](const std::string& dir) {
-    RunResult r = Hole("--headless --log-level error --data " + dir +
-                           " --stage 2 --autoplay --seconds 15 --seed 7 --report json",
-                       scratch);
+    RunResult r = RunHole("--headless --log-level error --data " + dir +
+                              " --stage 2 --autoplay --seconds 15 --seed 7 --report json",
+                          scratch);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     auto report = nlohmann::json::parse(r.out);
     report.erase("frameMs");  // wall time, the only figure allowed to differ
@@ -130,7 +115,7 @@ TEST_F(HoleCommandTest, ShippedStageWithAnOutOfRangeValueIsRefusedWithPathAndFie
   const std::string obstacle = SetFirst(stage, "Obstacle", "unitLevel", 5);
   ASSERT_FALSE(obstacle.empty());
   testing_support::WriteFile(assets / "Stages/3.json", stage.dump(2));
-  RunResult r = Hole(Flags("--frames 5 --stage 3 --assets " + assets.path().string()), scratch);
+  RunResult r = RunHole(Flags("--frames 5 --stage 3 --assets " + assets.path().string()), scratch);
   EXPECT_EQ(r.exitCode, 1);
   for (const std::string& part : {std::string("stage 3"), obstacle, std::string("unitLevel")})
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,22 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing_support::HoleRun;
 
 // The real `hole` executable, headless, with its own data folder.
 Outcome Hole(const std::string& flags, const testing_support::TempDir& scratch) {
-  const auto out = scratch / "stdout.txt";
-  const auto err = scratch / "stderr.txt";
-  const std::string cmd =
-      std::string(HOLE_TEST_BIN_DIR) + "/hole --headless --log-level warn --data " +
-      (scratch / "data").string() + " " + flags + " >" + out.string() + " 2>" + err.string();
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_support::ReadFile(out),
-          testing_support::ReadFile(err)};
+  return testing_support::RunHole(
+      "--headless --log-level warn --data " + (scratch / "data").string() + " " + flags, scratch);
 }
 
 // Width and height from a PNG's header.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -196,14 +194,8 @@ struct RunResult {
 };
 
 RunResult Hole(const std::string& flags, const testing_support::TempDir& scratch) {
-  const auto out = scratch / "stdout.txt";
-  const auto err = scratch / "stderr.txt";
-  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole " + flags + " >" + out.string() +
-                          " 2>" + err.string();
-  const int status = std::system(cmd.c_str());
-  const std::string text = testing_support::ReadFile(out);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, eng::Json::parse(text, nullptr, false),
-          testing_support::ReadFile(err)};
+  const testing_support::HoleRun run = testing_support::RunHole(flags, scratch);
+  return {run.exitCode, eng::Json::parse(run.out, nullptr, false), run.err};
 }
 
 // End to end with the real program: a stage played to the clear screen, its gems

@@ -1,5 +1,9 @@
 #include "support/SceneFixture.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,6 +47,15 @@ std::string ReadFile(const fs::path& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+HoleRun RunHole(const std::string& flags, const TempDir& scratch) {
+  const auto out = scratch / "stdout.txt";
+  const auto err = scratch / "stderr.txt";
+  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole " + flags + " >" + out.string() +
+                          " 2>" + err.string();
+  const int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
 
 void WriteFile(const fs::path& file, const std::string& text) {

@@ -54,6 +54,16 @@ class ShippedGameData {
 };
 
 std::string ReadFile(const std::filesystem::path& file);
+
+struct HoleRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs the real `hole` executable with the given flags, its output and errors caught in
+// files under `scratch`.
+HoleRun RunHole(const std::string& flags, const TempDir& scratch);
 void WriteFile(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace testing_support
