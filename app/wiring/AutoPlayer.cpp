@@ -139,10 +139,17 @@ bool AutoPlayer::TapControl(const char* method) {
 }
 
 void AutoPlayer::CollectObstacles() {
-  obstacles_.clear();
+  bombs_.clear();
+  foodByLevel_.clear();
   eng::GameObject* stage = stage_.Get();
   if (!stage) return;
-  for (Obstacle* o : stage->GetComponentsInChildren<Obstacle>(true)) obstacles_.emplace_back(o);
+  // Kinds and levels are authored and stay as loaded through a run.
+  for (Obstacle* o : stage->GetComponentsInChildren<Obstacle>(true)) {
+    if (o->ObstacleType() == ObstacleScoreType::BOMB)
+      bombs_.emplace_back(o);
+    else if (o->ObstacleType() == ObstacleScoreType::SAFE)
+      foodByLevel_[o->Level()].emplace_back(o);
+  }
 }
 
 AutoPlayer::Lane AutoPlayer::CurrentLane(float holeSize) const {
@@ -170,25 +177,34 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
   auto inLane = [&](float x) { return std::clamp(x, std::min(lane.lo, lane.hi), lane.hi); };
   std::vector<Seen> bombs;
   std::vector<Seen> food;
-  for (const auto& ref : obstacles_) {
-    Obstacle* o = ref.Get();
-    if (!o || o->Level() > holeLevel) continue;
-    // The obstacle's own fields first: most of a long course is neither a bomb nor
-    // food for this level, and is passed over before its pose is looked at.
-    const bool bomb = o->ObstacleType() == ObstacleScoreType::BOMB;
-    // What the magnet already holds rides with the hole: the next one is the target.
-    // Only the hole's own level scores, and only what the hole's edge can reach.
-    const bool mayBeFood = !bomb && o->ObstacleType() == ObstacleScoreType::SAFE &&
-                           o->Level() == holeLevel && !o->magnetEnable && !o->GetHoleTrigger();
-    if ((!bomb && !mayBeFood) || !o->gameObject().activeInHierarchy()) continue;
-    const eng::Vec3 p = o->transform().position();
-    const float dz = p.z - holeZ;
-    if (dz < -holeSize * 0.5f || dz > lookAhead) continue;
-    if (bomb) {
-      bombs.push_back({p.x, dz});
-    } else if (Reachable(*o) && std::abs(inLane(p.x) - p.x) < holeSize * 0.5f) {
-      food.push_back({p.x, dz});
+  // Where an obstacle lies, if it is on the course within sight.
+  auto ahead = [&](const Obstacle& o, Seen& seen) {
+    if (!o.gameObject().activeInHierarchy()) return false;
+    const eng::Vec3 p = o.transform().position();
+    seen = {p.x, p.z - holeZ};
+    return !(seen.dz < -holeSize * 0.5f || seen.dz > lookAhead);
+  };
+  for (const auto& ref : bombs_) {
+    const Obstacle* o = ref.Get();
+    Seen seen{};
+    if (o && o->Level() <= holeLevel && ahead(*o, seen)) bombs.push_back(seen);
+  }
+  // What the magnet already holds rides with the hole: the next one is the target.
+  // Only the hole's own level scores, and only what the hole's edge can reach. A
+  // swallowed obstacle stays swallowed, so it leaves the list for good.
+  if (auto level = foodByLevel_.find(holeLevel); level != foodByLevel_.end()) {
+    std::vector<eng::Ref<Obstacle>>& list = level->second;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Obstacle* o = list[i].Get();
+      if (!o || o->GetHoleTrigger()) continue;
+      list[kept++] = list[i];
+      Seen seen{};
+      if (o->magnetEnable || !ahead(*o, seen)) continue;
+      if (Reachable(*o) && std::abs(inLane(seen.x) - seen.x) < holeSize * 0.5f)
+        food.push_back(seen);
     }
+    list.resize(kept);
   }
   // Would the hole, heading for x, swallow a bomb on the way there?
   auto hitsBomb = [&](float x, float untilDz) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,7 +49,11 @@ class AutoPlayer : public eng::Component {
 
   eng::Ref<eng::GameObject> stage_;
   eng::Ref<HoleDragInput> drag_;
-  std::vector<eng::Ref<Obstacle>> obstacles_;
+  // What can count in a choice, in the stage's order: the bombs, and by level the safe
+  // obstacles that can still be swallowed. The rest of a stage (scenery, food of other
+  // levels, what has been swallowed) is never looked at again.
+  std::vector<eng::Ref<Obstacle>> bombs_;
+  std::map<int, std::vector<eng::Ref<Obstacle>>> foodByLevel_;
   double readySince_ = -1;
   bool fingerDown_ = false;
   eng::Vec2 finger_{0, 0};
