@@ -50,7 +50,46 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   info.m_minimumSolverBatchSize = coupled ? 1 : batchSize_;
   // Bullet checks for parted pairs only on steps where something in the world moved.
   dbvt_->m_needcleanup = true;
+  stepTime_ = timeStep;
+  stepping_ = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+  stepping_ = false;
+  repeated_.Finish(timeStep, getDispatchInfo().m_useContinuous);
+}
+
+void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
+  repeated_.Forget(*body);
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
+  updateAabbs();
+  computeOverlappingPairs();
+  btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
+  // Speculative restitution would push replayed bodies after integration.
+  if (stepping_ && !m_applySpeculativeContactRestitution)
+    repeated_.Choose(m_nonStaticRigidBodies, pairs, *m_dispatcher1, stepTime_,
+                     getDispatchInfo().m_useContinuous);
+  m_dispatcher1->dispatchAllCollisionPairs(&pairs, getDispatchInfo(), m_dispatcher1);
+}
+
+void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
+  if (m_applySpeculativeContactRestitution) {
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    return;
+  }
+  repeated_.AfterSolve();
+  const int count = m_nonStaticRigidBodies.size();
+  int start = 0;
+  for (int i = 0; i < count; ++i) {
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (!repeated_.Replayed(body)) continue;
+    if (i > start) integrateTransformsInternal(&m_nonStaticRigidBodies[start], i - start, timeStep);
+    repeated_.Integrated(body);
+    start = i + 1;
+  }
+  if (count > start)
+    integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
 }
 
 void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {

@@ -2,6 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/RepeatedBodySteps.h"
+
 namespace eng {
 
 class OrderedContactSweep;
@@ -21,18 +23,29 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
 
   void addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                           int collisionFilterMask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void performDiscreteCollisionDetection() override;
+
+  RepeatedBodySteps& repeatedSteps() { return repeated_; }
+  const RepeatedBodySteps& repeatedSteps() const { return repeated_; }
 
  protected:
   void internalSingleStepSimulation(btScalar timeStep) override;
   // Bullet's predicted contacts for fast bodies, with ties between what a sweep
   // meets at the same point settled by creation order.
   void createPredictiveContacts(btScalar timeStep) override;
+  // Bodies are integrated in order, a replayed one taking its known pose at its turn,
+  // so a fast body's look-ahead sees each of them where Bullet would have had it.
+  void integrateTransforms(btScalar timeStep) override;
 
  private:
   void AddPredictiveContact(btRigidBody& body, const btCollisionObject& hit,
                             const btTransform& next, const OrderedContactSweep& sweep);
 
+  RepeatedBodySteps repeated_;
   btDbvtBroadphase* dbvt_;
+  btScalar stepTime_ = 0;
+  bool stepping_ = false;
   int batchSize_;
   int nextSerial_ = 1;
 };

@@ -89,6 +89,14 @@ void PhysicsWorld::FixedStep(float dt) {
   DispatchTriggers();
 }
 
+void PhysicsWorld::SetReplayRepeatedSteps(bool on) {
+  static_cast<OrderedDynamicsWorld&>(*world_).repeatedSteps().SetEnabled(on);
+}
+
+uint64_t PhysicsWorld::replayedBodySteps() const {
+  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().replayedSteps();
+}
+
 void PhysicsWorld::SyncStandalone(Collider& c) {
   const int layer = c.gameObject().layer();
   if (layer != c.syncedLayer_) {

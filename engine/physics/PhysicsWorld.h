@@ -65,6 +65,12 @@ class PhysicsWorld : public SceneSystem {
   uint64_t QueryStamp() const { return queryStamp_; }
   bool QueryMayDiffer(uint64_t stamp, uint32_t layerMask, const Vec3& lo, const Vec3& hi) const;
 
+  // A body resting on static ground that keeps coming back to the same state has its
+  // step handed back from the last time instead of worked out again (on by default,
+  // the outcome is the same to the bit); off steps every body, to compare the two.
+  void SetReplayRepeatedSteps(bool on);
+  uint64_t replayedBodySteps() const;
+
   size_t rigidbodyCount() const { return bodies_.size(); }
   size_t staticColliderCount() const { return standalone_.size(); }
   size_t triggerPairCount() const { return triggers_.size(); }

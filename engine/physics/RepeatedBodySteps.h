@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace eng {
+
+// A body resting on static ground that is nudged now and then (an obstacle's extra
+// gravity every few steps, say) goes round the same few states for ever: the same
+// pose, velocities and contacts come back, and Bullet works out the same step from
+// them each time. For such a body this keeps what each step made of a state and, when
+// the state comes back to the bit, hands Bullet's own answer back instead of letting it
+// collide, solve and integrate the body again.
+//
+// Only a body alone with static colliders qualifies (its step then depends on nothing
+// else in the world), whose every pair already has its contact algorithm, and which is
+// fully awake; anything that differs by a bit (a push, a moved or reshaped collider, a
+// change to the body's own settings) is a new state and is stepped by Bullet. States are
+// told apart by two independent 64-bit hashes of every input the step reads. Contact
+// point ages of a replayed body are left as they were: nothing reads them.
+//
+// The owning world calls, within each step: Choose once the broadphase pairs are known
+// (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
+// over them), AfterSolve before bodies are integrated, Integrated at each replayed body's
+// turn in the integration order, and Finish once the step is over.
+class RepeatedBodySteps {
+ public:
+  void SetEnabled(bool enabled);
+  bool enabled() const { return enabled_; }
+
+  void Choose(btAlignedObjectArray<btRigidBody*>& bodies, btOverlappingPairCache& pairs,
+              btDispatcher& dispatcher, btScalar timeStep, bool continuous);
+  void AfterSolve();
+  bool Replayed(const btRigidBody& body) const;
+  void Integrated(btRigidBody& body);
+  void Finish(btScalar timeStep, bool continuous);
+  void Forget(btRigidBody& body);
+
+  // Steps handed back and steps worked out by Bullet for bodies that qualified.
+  uint64_t replayedSteps() const { return replayedSteps_; }
+  uint64_t recordedSteps() const { return recordedSteps_; }
+
+ private:
+  struct Outcome {
+    btTransform solved = btTransform::getIdentity();  // after the solver, before integration
+    btTransform pose = btTransform::getIdentity();
+    btVector3 linearVelocity{0, 0, 0};
+    btVector3 angularVelocity{0, 0, 0};
+    btScalar hitFraction = 1;
+    std::vector<int> contacts;  // per manifold, in the order they were keyed
+    std::vector<btManifoldPoint> points;
+  };
+  struct Entry {
+    uint64_t keyA = 0;
+    uint64_t keyB = 0;
+    uint64_t lastUse = 0;
+    Outcome outcome;
+  };
+  struct Track {
+    std::vector<Entry> entries;
+  };
+  struct Pending {
+    btRigidBody* body = nullptr;
+    int track = -1;
+    uint64_t keyA = 0;
+    uint64_t keyB = 0;
+    const Entry* hit = nullptr;
+    size_t firstManifold = 0;
+    size_t manifoldCount = 0;
+    btScalar deactivationTime = 0;
+    btTransform solved = btTransform::getIdentity();
+    bool dropped = false;
+  };
+
+  int TrackOf(btRigidBody& body);
+  int PendingOf(const btCollisionObject& o) const;
+  bool Qualifies(const btRigidBody& body) const;
+  void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count,
+           uint64_t& a, uint64_t& b) const;
+  const Entry* Find(Track& track, uint64_t a, uint64_t b);
+  void Replay(Pending& p, btScalar timeStep);
+  void Record(const Pending& p, bool continuous);
+
+  bool enabled_ = true;
+  std::vector<Track> tracks_;
+  std::vector<int> freeTracks_;
+  std::vector<Pending> pending_;
+  std::vector<btPersistentManifold*> manifolds_;
+  std::vector<std::pair<int, btPersistentManifold*>> owned_;
+  std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
+  uint64_t clock_ = 0;
+  uint64_t replayedSteps_ = 0;
+  uint64_t recordedSteps_ = 0;
+};
+
+}  // namespace eng
