@@ -18,13 +18,12 @@ Vec3 SafeInverse(const Vec3& s) {
 }  // namespace
 
 void Transform::Touch() {
-  localVersion_ = ++g_transformClock;
+  PushWorldVersion(++g_transformClock);
 }
 
-uint64_t Transform::version() const {
-  uint64_t v = localVersion_;
-  for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->localVersion_);
-  return v;
+void Transform::PushWorldVersion(uint64_t version) {
+  worldVersion_ = version;
+  for (Transform* c : children_) c->PushWorldVersion(version);
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

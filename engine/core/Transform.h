@@ -72,7 +72,7 @@ class Transform {
 
   // Incremented on every change to this transform or an ancestor's; lets
   // followers (colliders, renderers) skip work when nothing moved.
-  uint64_t version() const;
+  uint64_t version() const { return worldVersion_; }
 
  private:
   friend class GameObject;
@@ -81,6 +81,7 @@ class Transform {
   enum class Space { World = 0, Self = 1 };
   friend class Scene;
   void Touch();
+  void PushWorldVersion(uint64_t version);
 
   GameObject& owner_;
   Vec3 localPosition_{0, 0, 0};
@@ -89,7 +90,10 @@ class Transform {
   std::optional<Vec3> eulerHint_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  uint64_t localVersion_ = 1;
+  // The latest change to this transform or an ancestor, pushed down the subtree on
+  // every change: it is read far more often than poses change, and most objects sit
+  // under parents that never move.
+  uint64_t worldVersion_ = 1;
   // The world pose as last worked out, and the version it was worked out at: most
   // objects stand still, and their pose is read many times a frame.
   mutable Vec3 worldPosition_{0, 0, 0};

@@ -261,8 +261,18 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
     // Read before the change, so a stale pose would be kept.
     for (eng::GameObject* o : {leaf, tip})
       if (o) (void)(o->transform().position() + o->transform().rotation() * eng::kForward);
+    std::vector<std::pair<eng::Mat4, uint64_t>> before;
+    for (eng::GameObject* o : {leaf, tip})
+      if (o) before.emplace_back(o->transform().LocalToWorldMatrix(), o->transform().version());
     change();
     SCOPED_TRACE(what);
+    // Followers skip their work while the version holds, so a moved pose must move it.
+    for (size_t i = 0; i < before.size(); ++i) {
+      const eng::Transform& t = (i == 0 ? leaf : tip)->transform();
+      if (t.LocalToWorldMatrix() != before[i].first) {
+        EXPECT_NE(t.version(), before[i].second);
+      }
+    }
     for (eng::GameObject* o : {leaf, tip}) {
       if (!o) continue;
       const eng::Transform& t = o->transform();
@@ -272,6 +282,11 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
       EXPECT_LT(glm::distance(t.rotation() * eng::kForward, ahead), 1e-4f);
     }
   }
+  // Nothing above leaf moves when an object beside its branch does.
+  const uint64_t settled = leaf->transform().version();
+  other->transform().SetLocalPosition({0, 60, 0});
+  scene.CreateObject("late", &mid->transform())->transform().SetLocalPosition({3, 0, 0});
+  EXPECT_EQ(leaf->transform().version(), settled);
 }
 
 TEST(EulerAngles, AppliedZThenXThenY) {
