@@ -9,6 +9,10 @@
 
 namespace eng {
 
+namespace {
+constexpr size_t kLookAhead = 8;
+}  // namespace
+
 SequenceRunner::~SequenceRunner() {
   for (Entry& e : entries_)
     if (e.root) e.root.destroy();
@@ -20,7 +24,7 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   const uint64_t id = e.id;
   if (owner) ++owner->liveSequences_;
   entries_.push_back(std::move(e));
-  wakes_.emplace_back();
+  wakes_.push_back(Wake{.frame = entries_.back().root.address()});
   // Runs at once up to its first wait, like any call made from the starter.
   Drive(entries_.size() - 1, true);
   return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
@@ -151,7 +155,7 @@ void SequenceRunner::Drive(size_t index, bool first) {
   if (cur.alive && !cur.root.done() && !failed) {
     const SequenceWait& w = h.promise().wait;
     Wake& wake = wakes_[index];
-    wake = Wake{};
+    wake = Wake{.frame = cur.root.address()};
     if (w.kind == SequenceWait::Kind::GameSeconds) wake.notBefore = w.until;
     if (w.kind == SequenceWait::Kind::Flag) wake.flag = w.flag;
   }
@@ -168,6 +172,18 @@ void SequenceRunner::Tick() {
   // Sequences started during this tick wait for the next frame.
   const size_t count = entries_.size();
   for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+    // Thousands of sequences belong to objects spread over memory, and each one looked
+    // at costs a cache miss or two. Fetching them a few entries ahead lets the misses
+    // overlap instead of queueing; a prefetch never faults, so a stale pointer is harmless.
+    if (const size_t ahead = i + kLookAhead; ahead < wakes_.size()) {
+      const Wake& next = wakes_[ahead];
+      if (next.flag) {
+        __builtin_prefetch(next.flag);
+      } else if (time_.time >= next.notBefore) {
+        __builtin_prefetch(&entries_[ahead]);
+        __builtin_prefetch(next.frame);
+      }
+    }
     const Wake& wake = wakes_[i];
     if (time_.time < wake.notBefore || (wake.flag && !*wake.flag)) continue;
     const Entry& e = entries_[i];

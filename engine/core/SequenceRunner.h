@@ -43,6 +43,7 @@ class SequenceRunner {
   struct Wake {
     double notBefore = -std::numeric_limits<double>::infinity();  // game time
     const bool* flag = nullptr;
+    const void* frame = nullptr;  // the sequence's coroutine frame, fetched ahead
   };
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
   Entry* Find(uint64_t id);

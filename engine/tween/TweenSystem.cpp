@@ -5,6 +5,11 @@
 
 namespace eng {
 
+namespace {
+constexpr size_t kLookAhead = 4;
+constexpr size_t kCacheLine = 64;
+}  // namespace
+
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
 
 TweenSystem::~TweenSystem() = default;
@@ -14,6 +19,13 @@ void TweenSystem::AfterSequences(float dt) {
   // Tweens added by callbacks during this pass wait for the next frame.
   const size_t count = roots_.size();
   for (size_t i = 0; i < count; ++i) {
+    // Hundreds of tweens lie spread over memory: fetching one a few places ahead lets
+    // its cache misses overlap with the work on this one.
+    if (i + kLookAhead < count) {
+      const auto* next = reinterpret_cast<const char*>(slots_[roots_[i + kLookAhead]].core.get());
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + kCacheLine);
+    }
     TweenCore* c = slots_[roots_[i]].core.get();
     if (c->parent || c->paused || c->bornFrame == time.frameCount) continue;
     if (c->killed() || c->complete()) continue;
