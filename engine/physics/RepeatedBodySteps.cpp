@@ -11,27 +11,27 @@ namespace {
 // dozen steps; more kept states would cost memory for little gain.
 constexpr size_t kStatesPerBody = 32;
 
-// Two independent lanes, each a chain of bijections of its state for a fixed word, so
-// that inputs differing in one word never share a lane's value.
-class KeyHash {
+// Room for a body's own inputs, and for each of its manifolds and contact points.
+constexpr size_t kBodyKeyBytes = 512;
+constexpr size_t kManifoldKeyBytes = 160;
+constexpr size_t kPointKeyBytes = sizeof(btManifoldPoint);
+
+// Writes out, as bytes, every input a body's step reads, into room made beforehand.
+class KeyWriter {
  public:
-  void Word(uint64_t w) {
-    a_ = Rotl(a_ ^ (w * 0x9E3779B97F4A7C15ull), 29) * 0xBF58476D1CE4E5B9ull;
-    b_ = Rotl(b_ + (w ^ 0xD6E8FEB86659FD93ull) * 0x94D049BB133111EBull, 31) * 0xFF51AFD7ED558CCDull;
+  explicit KeyWriter(unsigned char* at) : at_(at) {}
+
+  void Bytes(const void* data, size_t size) {
+    std::memcpy(at_, data, size);
+    at_ += size;
   }
-  void Float(btScalar f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    Word(bits);
-  }
-  void Int(int64_t i) { Word(static_cast<uint64_t>(i)); }
-  void Pointer(const void* p) { Word(reinterpret_cast<uintptr_t>(p)); }
-  // The fourth float of a Bullet vector never reaches x, y or z.
-  void Vector(const btVector3& v) {
-    Float(v.x());
-    Float(v.y());
-    Float(v.z());
-  }
+  unsigned char* end() const { return at_; }
+  void Float(btScalar f) { Bytes(&f, sizeof f); }
+  void Int(int i) { Bytes(&i, sizeof i); }
+  void Pointer(const void* p) { Bytes(&p, sizeof p); }
+  // A Bullet vector's fourth float is kept too: where it holds leftovers the state
+  // only looks new, which costs a hand-back, never a wrong one.
+  void Vector(const btVector3& v) { Bytes(v.m_floats, sizeof v.m_floats); }
   void Basis(const btMatrix3x3& m) {
     for (int r = 0; r < 3; ++r) Vector(m.getRow(r));
   }
@@ -39,49 +39,44 @@ class KeyHash {
     Basis(t.getBasis());
     Vector(t.getOrigin());
   }
+  // Everything but the point's age and the user's pointer, in three runs without gaps.
   void Point(const btManifoldPoint& p) {
-    Vector(p.m_localPointA);
-    Vector(p.m_localPointB);
-    Vector(p.m_positionWorldOnB);
-    Vector(p.m_positionWorldOnA);
-    Vector(p.m_normalWorldOnB);
-    Float(p.m_distance1);
-    Float(p.m_combinedFriction);
-    Float(p.m_combinedRollingFriction);
-    Float(p.m_combinedSpinningFriction);
-    Float(p.m_combinedRestitution);
-    Int(p.m_partId0);
-    Int(p.m_partId1);
-    Int(p.m_index0);
-    Int(p.m_index1);
-    Int(p.m_contactPointFlags);
-    Float(p.m_appliedImpulse);
-    Float(p.m_prevRHS);
-    Float(p.m_appliedImpulseLateral1);
-    Float(p.m_appliedImpulseLateral2);
-    Float(p.m_contactMotion1);
-    Float(p.m_contactMotion2);
-    Float(p.m_contactCFM);
-    Float(p.m_contactERP);
-    Float(p.m_frictionCFM);
-    Vector(p.m_lateralFrictionDir1);
-    Vector(p.m_lateralFrictionDir2);
+    Span(&p.m_localPointA, &p.m_index1 + 1);
+    Span(&p.m_contactPointFlags, &p.m_frictionCFM + 1);
+    Span(&p.m_lateralFrictionDir1, &p.m_lateralFrictionDir2 + 1);
   }
-  uint64_t a() const { return Mix(a_); }
-  uint64_t b() const { return Mix(b_ ^ 0x2545F4914F6CDD1Dull); }
 
  private:
-  static uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-  static uint64_t Mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+  template <typename First, typename End>
+  void Span(const First* first, const End* end) {
+    const auto* from = reinterpret_cast<const unsigned char*>(first);
+    Bytes(from, static_cast<size_t>(reinterpret_cast<const unsigned char*>(end) - from));
   }
-  uint64_t a_ = 0x243F6A8885A308D3ull;
-  uint64_t b_ = 0x13198A2E03707344ull;
+
+  unsigned char* at_;
 };
+
+// Only narrows the search: a state is taken as a known one when its bytes match.
+uint64_t QuickHash(const unsigned char* p, size_t size) {
+  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                      0x082EFA98EC4E6C89ull};
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * l, 8);
+      lane[l] = (lane[l] ^ w) * 0x9E3779B97F4A7C15ull;
+    }
+  }
+  uint64_t tail = size;
+  for (; i < size; ++i) tail = (tail ^ p[i]) * 0x100000001B3ull;
+  uint64_t h = tail;
+  for (uint64_t x : lane) {
+    h ^= x >> 29;
+    h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+  }
+  return h ^ (h >> 31);
+}
 
 int TrackSlot(const btCollisionObject& o) {
   return o.getUserIndex3() - 1;
@@ -139,6 +134,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
                                btScalar timeStep, bool continuous) {
   pending_.clear();
   manifolds_.clear();
+  keys_.clear();
   if (!enabled_) return;
   ++clock_;
   for (int i = 0; i < bodies.size(); ++i) {
@@ -218,16 +214,25 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
 
   for (Pending& p : pending_) {
     if (p.dropped) continue;
-    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount, p.keyA, p.keyB);
-    p.hit = Find(tracks_[p.track], p.keyA, p.keyB);
+    p.keyAt = keys_.size();
+    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
+    p.keySize = keys_.size() - p.keyAt;
+    p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
+    p.hit = Find(tracks_[p.track], p);
     // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it.
     if (p.hit) p.body->setActivationState(ISLAND_SLEEPING);
   }
 }
 
 void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold* const* manifolds,
-                            size_t count, uint64_t& a, uint64_t& b) const {
-  KeyHash h;
+                            size_t count) {
+  size_t room = kBodyKeyBytes;
+  for (size_t i = 0; i < count; ++i)
+    room +=
+        kManifoldKeyBytes + kPointKeyBytes * static_cast<size_t>(manifolds[i]->getNumContacts());
+  const size_t at = keys_.size();
+  keys_.resize(at + room);
+  KeyWriter h(keys_.data() + at);
   h.Pose(body.getWorldTransform());
   h.Vector(body.getLinearVelocity());
   h.Vector(body.getAngularVelocity());
@@ -248,7 +253,7 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
   h.Float(body.getRollingFriction());
   h.Float(body.getSpinningFriction());
   h.Vector(body.getAnisotropicFriction());
-  h.Int(body.hasAnisotropicFriction());
+  h.Int(body.hasAnisotropicFriction() ? 1 : 0);
   h.Float(body.getContactStiffness());
   h.Float(body.getContactDamping());
   h.Float(body.getContactProcessingThreshold());
@@ -263,7 +268,7 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
     const btPersistentManifold& m = *manifolds[i];
     const btCollisionObject& other = m.getBody0() == &body ? *m.getBody1() : *m.getBody0();
     h.Pointer(&other);
-    h.Int(m.getBody0() == &body);
+    h.Int(m.getBody0() == &body ? 1 : 0);
     h.Pose(other.getWorldTransform());
     h.Pointer(other.getCollisionShape());
     h.Vector(other.getCollisionShape()->getLocalScaling());
@@ -280,13 +285,14 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
     h.Int(m.getNumContacts());
     for (int j = 0; j < m.getNumContacts(); ++j) h.Point(m.getContactPoint(j));
   }
-  a = h.a();
-  b = h.b();
+  keys_.resize(static_cast<size_t>(h.end() - keys_.data()));
 }
 
-const RepeatedBodySteps::Entry* RepeatedBodySteps::Find(Track& track, uint64_t a, uint64_t b) {
+const RepeatedBodySteps::Entry* RepeatedBodySteps::Find(Track& track, const Pending& p) {
+  const unsigned char* key = keys_.data() + p.keyAt;
   for (Entry& e : track.entries) {
-    if (e.keyA == a && e.keyB == b) {
+    if (e.hash == p.hash && e.key.size() == p.keySize &&
+        std::memcmp(e.key.data(), key, p.keySize) == 0) {
       e.lastUse = clock_;
       return &e;
     }
@@ -376,8 +382,9 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     e = &*std::min_element(track.entries.begin(), track.entries.end(),
                            [](const Entry& x, const Entry& y) { return x.lastUse < y.lastUse; });
   }
-  e->keyA = p.keyA;
-  e->keyB = p.keyB;
+  e->hash = p.hash;
+  e->key.assign(keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt),
+                keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt + p.keySize));
   e->lastUse = clock_;
   Outcome& o = e->outcome;
   o.solved = p.solved;

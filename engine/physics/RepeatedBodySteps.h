@@ -18,9 +18,9 @@ namespace eng {
 // Only a body alone with static colliders qualifies (its step then depends on nothing
 // else in the world), whose every pair already has its contact algorithm, and which is
 // fully awake; anything that differs by a bit (a push, a moved or reshaped collider, a
-// change to the body's own settings) is a new state and is stepped by Bullet. States are
-// told apart by two independent 64-bit hashes of every input the step reads. Contact
-// point ages of a replayed body are left as they were: nothing reads them.
+// change to the body's own settings) is a new state and is stepped by Bullet. A state is
+// known when every input the step reads matches a kept one byte for byte. Contact point
+// ages of a replayed body are left as they were: nothing reads them.
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
@@ -54,8 +54,8 @@ class RepeatedBodySteps {
     std::vector<btManifoldPoint> points;
   };
   struct Entry {
-    uint64_t keyA = 0;
-    uint64_t keyB = 0;
+    uint64_t hash = 0;
+    std::vector<unsigned char> key;
     uint64_t lastUse = 0;
     Outcome outcome;
   };
@@ -65,8 +65,9 @@ class RepeatedBodySteps {
   struct Pending {
     btRigidBody* body = nullptr;
     int track = -1;
-    uint64_t keyA = 0;
-    uint64_t keyB = 0;
+    size_t keyAt = 0;
+    size_t keySize = 0;
+    uint64_t hash = 0;
     const Entry* hit = nullptr;
     size_t firstManifold = 0;
     size_t manifoldCount = 0;
@@ -78,9 +79,8 @@ class RepeatedBodySteps {
   int TrackOf(btRigidBody& body);
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
-  void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count,
-           uint64_t& a, uint64_t& b) const;
-  const Entry* Find(Track& track, uint64_t a, uint64_t b);
+  void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count);
+  const Entry* Find(Track& track, const Pending& p);
   void Replay(Pending& p, btScalar timeStep);
   void Record(const Pending& p, bool continuous);
 
@@ -89,6 +89,7 @@ class RepeatedBodySteps {
   std::vector<int> freeTracks_;
   std::vector<Pending> pending_;
   std::vector<btPersistentManifold*> manifolds_;
+  std::vector<unsigned char> keys_;  // this step's states, one after another
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
   uint64_t clock_ = 0;

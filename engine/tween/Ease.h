@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace eng {
@@ -7,7 +8,7 @@ namespace eng {
 // The easing curves a tween can follow. Each maps a tween's linear progress
 // (0 at its start, 1 at its end) to the share of the way its value has moved;
 // Back and Elastic overshoot on the way.
-enum class Ease {
+enum class Ease : uint8_t {
   Linear,
   InQuad,
   OutQuad,

@@ -22,25 +22,25 @@ TweenCore* Tween::core() const {
 Tween& Tween::SetEase(Ease ease) {
   if (TweenCore* c = core()) {
     c->ease = ease;
-    c->customEase = nullptr;
+    c->SetCustomEase(nullptr);
   }
   return *this;
 }
 
 Tween& Tween::SetEase(EaseFunction curve) {
-  if (TweenCore* c = core()) c->customEase = std::move(curve);
+  if (TweenCore* c = core()) c->SetCustomEase(std::move(curve));
   return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (TweenCore* c = core(); c && !c->started()) c->delay = seconds > 0 ? seconds : 0;
+  if (TweenCore* c = core(); c && !c->started()) c->SetDelay(seconds > 0 ? seconds : 0);
   return *this;
 }
 
 Tween& Tween::SetLoops(int count, LoopType type) {
   if (TweenCore* c = core()) {
     // Inside a sequence an endless tween plays one pass, as when it was added.
-    c->loops = count < 0 ? (c->parent ? 1 : -1) : (count == 0 ? 1 : count);
+    c->SetLoops(count < 0 ? (c->parent ? 1 : -1) : (count == 0 ? 1 : count));
     c->loopType = type;
   }
   return *this;
@@ -62,12 +62,12 @@ Tween& Tween::SetLink(const Object& target) {
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (TweenCore* c = core()) c->onUpdate = std::move(fn);
+  if (TweenCore* c = core()) c->SetOnUpdate(std::move(fn));
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (TweenCore* c = core()) c->onComplete = std::move(fn);
+  if (TweenCore* c = core()) c->SetOnComplete(std::move(fn));
   return *this;
 }
 
@@ -105,7 +105,7 @@ float Tween::Duration(bool includeLoops) const {
   if (!c) return 0.0f;
   if (!includeLoops) return c->LoopDuration();
   if (c->Endless()) return std::numeric_limits<float>::infinity();
-  return c->LoopDuration() * static_cast<float>(c->loops);
+  return c->LoopDuration() * static_cast<float>(c->loops());
 }
 
 }  // namespace eng

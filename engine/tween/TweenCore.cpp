@@ -20,14 +20,14 @@ void TweenCore::Goto(double to, bool forward) {
     return;
   }
   position_ = to;
-  if (to < delay) return;
+  if (to < delay_) return;
   busy_ = true;
   StartIfNeeded();
-  const double played = to - delay;
+  const double played = to - delay_;
   const double d = LoopDuration();
-  const bool atEnd = d <= 0 || (!Endless() && played >= d * loops);
+  const bool atEnd = d <= 0 || (!Endless() && played >= d * loops_);
   if (atEnd) {
-    Show(Endless() ? 0 : loops - 1, 1.0f);
+    Show(Endless() ? 0 : loops_ - 1, 1.0f);
   } else {
     const int loop = static_cast<int>(std::floor(played / d));
     Show(loop, static_cast<float>((played - loop * d) / d));
@@ -68,16 +68,52 @@ bool TweenCore::IsWithin(const TweenCore* other) const {
 }
 
 double TweenCore::Elapsed() const {
-  return position_ > delay ? position_ - delay : 0.0;
+  return position_ > delay_ ? position_ - delay_ : 0.0;
 }
 
 double TweenCore::FullDuration() const {
   if (Endless()) return std::numeric_limits<double>::infinity();
-  return delay + static_cast<double>(LoopDuration()) * loops;
+  return delay_ + static_cast<double>(LoopDuration()) * loops_;
+}
+
+void TweenCore::SetDelay(float seconds) {
+  delay_ = seconds;
+  TimingChanged();
+}
+
+void TweenCore::SetLoops(int count) {
+  loops_ = count;
+  TimingChanged();
+}
+
+TweenCore::Callbacks& TweenCore::callbacks() {
+  if (!callbacks_) callbacks_ = std::make_unique<Callbacks>();
+  return *callbacks_;
+}
+
+void TweenCore::SetCustomEase(EaseFunction curve) {
+  if (!curve && !callbacks_) return;
+  callbacks().ease = std::move(curve);
+  hasCustomEase_ = static_cast<bool>(callbacks_->ease);
+}
+
+void TweenCore::SetOnUpdate(std::function<void()> fn) {
+  if (!fn && !callbacks_) return;
+  callbacks().update = std::move(fn);
+  hasOnUpdate_ = static_cast<bool>(callbacks_->update);
+}
+
+void TweenCore::SetOnComplete(std::function<void()> fn) {
+  if (!fn && !callbacks_) return;
+  callbacks().complete = std::move(fn);
+}
+
+void TweenCore::TimingChanged() {
+  for (TweenCore* c = this; c; c = c->parent) c->ForgetLength();
 }
 
 float TweenCore::Eased(float t) const {
-  return customEase ? customEase(t) : ApplyEase(ease, t);
+  return hasCustomEase_ ? callbacks_->ease(t) : ApplyEase(ease, t);
 }
 
 void TweenCore::Render(int /*loop*/, float t, bool backwards) {
@@ -92,14 +128,14 @@ void TweenCore::StartIfNeeded() {
 
 void TweenCore::RunCallbacks(bool reachedEnd) {
   // Copies, so a callback may replace the tween's callbacks while it runs.
-  if (onUpdate) {
-    auto fn = onUpdate;
+  if (hasOnUpdate_) {
+    auto fn = callbacks_->update;
     fn();
   }
   if (!reachedEnd || complete_ || killed_) return;
   complete_ = true;
-  if (onComplete) {
-    auto fn = onComplete;
+  if (callbacks_ && callbacks_->complete) {
+    auto fn = callbacks_->complete;
     fn();
   }
 }
@@ -107,17 +143,17 @@ void TweenCore::RunCallbacks(bool reachedEnd) {
 void TweenCore::CompleteNow() {
   busy_ = true;
   StartIfNeeded();
-  const int loop = Endless() ? CurrentLoop() : loops - 1;
+  const int loop = Endless() ? CurrentLoop() : loops_ - 1;
   Show(loop, 1.0f);
-  position_ = delay + static_cast<double>(LoopDuration()) * (loop + 1);
+  position_ = delay_ + static_cast<double>(LoopDuration()) * (loop + 1);
   RunCallbacks(true);
   busy_ = false;
 }
 
 int TweenCore::CurrentLoop() const {
   const double d = LoopDuration();
-  if (d <= 0 || position_ <= delay) return 0;
-  return static_cast<int>(std::floor((position_ - delay) / d));
+  if (d <= 0 || position_ <= delay_) return 0;
+  return static_cast<int>(std::floor((position_ - delay_) / d));
 }
 
 }  // namespace eng

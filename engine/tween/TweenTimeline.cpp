@@ -11,18 +11,21 @@ TweenTimeline::TweenTimeline() : TweenCore(0) {
 
 void TweenTimeline::Add(TweenCore* tween, double at) {
   tween->parent = this;
-  if (tween->Endless()) tween->loops = 1;
-  Insert({at, tween, nullptr, false});
+  if (tween->Endless()) tween->SetLoops(1);
+  Insert({at, tween, 0, false, false});
   lastStart_ = at;
 }
 
 void TweenTimeline::AddCallback(std::function<void()> fn, double at) {
-  Insert({at, nullptr, std::move(fn), false});
+  callbacks_.push_back(std::move(fn));
+  Insert({at, nullptr, static_cast<uint32_t>(callbacks_.size() - 1), false, false});
   length_ = std::max(length_, at);
+  TimingChanged();
 }
 
 void TweenTimeline::AddInterval(double seconds) {
   length_ = LoopDuration() + std::max(seconds, 0.0);
+  TimingChanged();
 }
 
 void TweenTimeline::Prepend(double seconds) {
@@ -30,13 +33,17 @@ void TweenTimeline::Prepend(double seconds) {
   for (Entry& e : entries_) e.start += seconds;
   length_ += seconds;
   lastStart_ += seconds;
+  TimingChanged();
 }
 
 float TweenTimeline::LoopDuration() const {
+  if (lengthKnown_) return loopDuration_;
   double end = length_;
   for (const Entry& e : entries_)
     if (e.tween) end = std::max(end, e.start + e.tween->FullDuration());
-  return static_cast<float>(end);
+  loopDuration_ = static_cast<float>(end);
+  lengthKnown_ = true;
+  return loopDuration_;
 }
 
 void TweenTimeline::CollectChildren(std::vector<TweenCore*>& out) const {
@@ -47,7 +54,8 @@ void TweenTimeline::CollectChildren(std::vector<TweenCore*>& out) const {
 void TweenTimeline::Insert(Entry entry) {
   auto at = std::upper_bound(entries_.begin(), entries_.end(), entry.start,
                              [](double s, const Entry& e) { return s < e.start; });
-  entries_.insert(at, std::move(entry));
+  entries_.insert(at, entry);
+  TimingChanged();
 }
 
 void TweenTimeline::Render(int loop, float t, bool backwards) {
@@ -100,16 +108,18 @@ void TweenTimeline::PlayForward(double time) {
   for (size_t i = 0; i < entries_.size() && !killed(); ++i) {
     Entry& e = entries_[i];
     if (e.start > time) break;
-    if (e.callback) {
+    if (!e.tween) {
       if (e.fired) continue;
       e.fired = true;
-      auto fn = e.callback;
-      fn();
+      if (auto fn = callbacks_[e.callback]) fn();
       continue;
     }
+    if (e.settled) continue;
     TweenCore* c = e.tween;
-    if (c->killed() || c->complete()) continue;
-    c->Goto(std::min(time - e.start, c->FullDuration()), true);
+    if (!c->killed() && !c->complete()) c->Goto(std::min(time - e.start, c->FullDuration()), true);
+    // Nothing but this timeline opens a finished part again, and it clears the mark
+    // when it does: until then the part is passed over without being looked at.
+    e.settled = c->killed() || c->complete();
   }
 }
 
@@ -118,22 +128,26 @@ void TweenTimeline::PlayForward(double time) {
 // winning), and the ones reached are shown on top, in start order. Callbacks do
 // not run backwards.
 void TweenTimeline::PlayBackward(double time) {
+  for (Entry& e : entries_) e.settled = false;
   for (TweenCore* c : Unreached(time)) {
-    c->Goto(c->delay, false);
+    c->Goto(c->delay(), false);
     c->Reopen();
   }
   for (size_t i = 0; i < entries_.size() && !killed(); ++i) {
     TweenCore* c = entries_[i].tween;
     if (!c || c->killed() || !c->started()) continue;
     const double local = time - entries_[i].start;
-    if (local < c->delay) continue;
+    if (local < c->delay()) continue;
     c->Goto(std::min(local, c->FullDuration()), false);
     if (local < c->FullDuration()) c->Reopen();
   }
 }
 
 void TweenTimeline::RewindEntries() {
-  for (Entry& e : entries_) e.fired = false;
+  for (Entry& e : entries_) {
+    e.fired = false;
+    e.settled = false;
+  }
   for (TweenCore* c : Unreached(-1.0)) c->Rewind();
 }
 
@@ -142,8 +156,8 @@ std::vector<TweenCore*> TweenTimeline::Unreached(double time) const {
   std::vector<std::pair<double, TweenCore*>> found;
   for (const Entry& e : entries_) {
     TweenCore* c = e.tween;
-    if (c && !c->killed() && c->started() && e.start + c->delay > time)
-      found.emplace_back(e.start + c->delay, c);
+    if (c && !c->killed() && c->started() && e.start + c->delay() > time)
+      found.emplace_back(e.start + c->delay(), c);
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -155,6 +169,7 @@ std::vector<TweenCore*> TweenTimeline::Unreached(double time) const {
 void TweenTimeline::ReopenEntries() {
   for (Entry& e : entries_) {
     e.fired = false;
+    e.settled = false;
     if (e.tween) e.tween->Reopen();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -29,13 +30,18 @@ class TweenTimeline : public TweenCore {
   void CollectChildren(std::vector<TweenCore*>& out) const override;
 
  private:
+  // A tween, or the callback of that index when there is none. Kept small, as the
+  // timeline walks its entries every frame.
   struct Entry {
     double start;
     TweenCore* tween;
-    std::function<void()> callback;
+    uint32_t callback;
     bool fired;
+    // The tween was seen finished or killed in this pass.
+    bool settled;
   };
 
+  void ForgetLength() override { lengthKnown_ = false; }
   void Insert(Entry entry);
   void Render(int loop, float t, bool backwards) override;
   void RewindValues() override;
@@ -48,12 +54,17 @@ class TweenTimeline : public TweenCore {
   std::vector<TweenCore*> Unreached(double time) const;
   void ReopenEntries();
 
+  // What a frame reads first: the entries, the pass and the time shown last in it,
+  // and the length of a pass, worked out again only once the timing of an entry
+  // has changed.
   std::vector<Entry> entries_;
+  double shown_ = 0;
+  int pass_ = 0;
+  mutable float loopDuration_ = 0;
+  mutable bool lengthKnown_ = false;
+  std::vector<std::function<void()>> callbacks_;
   double length_ = 0;
   double lastStart_ = 0;
-  int pass_ = 0;
-  // The timeline time last shown in this pass.
-  double shown_ = 0;
 };
 
 }  // namespace eng

@@ -18,7 +18,7 @@ class ValueTweener : public TweenCore {
   using Setter = std::function<void(T)>;
 
   ValueTweener(Getter getter, Setter setter, const T& end, float duration)
-      : TweenCore(duration), get_(std::move(getter)), set_(std::move(setter)), end_(end) {}
+      : TweenCore(duration), set_(std::move(setter)), end_(end), get_(std::move(getter)) {}
 
  private:
   void Capture() override {
@@ -27,11 +27,12 @@ class ValueTweener : public TweenCore {
   }
   void Apply(float u) override { set_(TweenLerp(from_, to_, u)); }
 
-  Getter get_;
-  Setter set_;
-  T end_;
+  // What every frame reads first, right after the tween's own fields.
   T from_{};
   T to_{};
+  Setter set_;
+  T end_;
+  Getter get_;
 };
 
 }  // namespace eng

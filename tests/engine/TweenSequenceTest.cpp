@@ -218,6 +218,42 @@ TEST_F(TweenSequenceTest, SequenceInsideASequenceAndPrependInterval) {
   EXPECT_EQ(marks, std::vector<std::string>{At("inner", 0.75)});
 }
 
+// A sequence keeps its length between frames; whatever changes the timing of a part
+// after it was placed (its delay, its loops, a part added to an inner sequence that
+// has not started) must reach every sequence it lies in, or the end callback fires
+// at the old time.
+TEST_F(TweenSequenceTest, ChangesToPlacedPartsMoveTheEndOfEverySequenceHoldingThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Tween& part, TweenSequence& inner)> change;
+    float end;
+  };
+  const std::vector<Case> cases{
+      {"loops", [](Tween& part, TweenSequence&) { part.SetLoops(3); }, 1.5f},
+      {"delay", [](Tween& part, TweenSequence&) { part.SetDelay(0.5f); }, 1.0f},
+      {"appended to the inner sequence",
+       [this](Tween&, TweenSequence& inner) { inner.Append(Linear(4.0f, 0.75f)); }, 1.25f},
+      {"interval put before the inner sequence's parts",
+       [](Tween&, TweenSequence& inner) { inner.PrependInterval(0.25f); }, 0.75f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    marks.clear();
+    Tween part = Linear(1.0f, 0.5f);
+    TweenSequence inner = eng::NewTweenSequence();
+    inner.Append(part);
+    TweenSequence outer = eng::NewTweenSequence();
+    outer.Append(inner).OnComplete(Mark("end"));
+    EXPECT_FLOAT_EQ(outer.Duration(), 0.5f);
+    c.change(part, inner);
+    EXPECT_FLOAT_EQ(outer.Duration(), c.end);
+    Run(c.end - kStep);
+    EXPECT_TRUE(marks.empty());
+    Step();
+    EXPECT_EQ(marks.size(), 1u);
+  }
+}
+
 TEST_F(TweenSequenceTest, InnerSequenceRunsBackOnAnOuterYoyo) {
   TweenSequence inner = eng::NewTweenSequence();
   inner.Append(Linear(1.0f, 0.5f)).Append(Linear(2.0f, 0.5f));
