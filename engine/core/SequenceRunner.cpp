@@ -20,6 +20,7 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   const uint64_t id = e.id;
   if (owner) ++owner->liveSequences_;
   entries_.push_back(std::move(e));
+  wakes_.emplace_back();
   // Runs at once up to its first wait, like any call made from the starter.
   Drive(entries_.size() - 1, true);
   return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
@@ -63,6 +64,9 @@ void SequenceRunner::StopAllOf(const Component* owner) {
 
 void SequenceRunner::Retire(Entry& e) {
   e.alive = false;
+  // Never looked at again, and what its flag wait watched may go with its owner.
+  wakes_[static_cast<size_t>(&e - entries_.data())] =
+      Wake{std::numeric_limits<double>::infinity(), nullptr};
   if (Component* owner = e.owner.Get(); owner && owner->liveSequences_ > 0) --owner->liveSequences_;
 }
 
@@ -94,11 +98,6 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
       return false;
   }
   return false;
-}
-
-bool SequenceRunner::PassedOver(const Entry& e) const {
-  return (e.waitKind == SequenceWait::Kind::GameSeconds && time_.time < e.waitUntil) ||
-         (e.waitKind == SequenceWait::Kind::Flag && !*e.waitFlag);
 }
 
 void SequenceRunner::Drive(size_t index, bool first) {
@@ -147,10 +146,14 @@ void SequenceRunner::Drive(size_t index, bool first) {
   Entry& cur = entries_[index];
   cur.running = false;
   cur.suspendedFrame = time_.frameCount;
+  // What the innermost awaiting sequence waits for is copied when it suspends, so it
+  // is passed over without its frame being touched.
   if (cur.alive && !cur.root.done() && !failed) {
-    cur.waitKind = h.promise().wait.kind;
-    cur.waitUntil = h.promise().wait.until;
-    cur.waitFlag = h.promise().wait.flag;
+    const SequenceWait& w = h.promise().wait;
+    Wake& wake = wakes_[index];
+    wake = Wake{};
+    if (w.kind == SequenceWait::Kind::GameSeconds) wake.notBefore = w.until;
+    if (w.kind == SequenceWait::Kind::Flag) wake.flag = w.flag;
   }
   if (!cur.alive || cur.root.done() || failed) {
     if (cur.alive) Retire(cur);
@@ -165,8 +168,10 @@ void SequenceRunner::Tick() {
   // Sequences started during this tick wait for the next frame.
   const size_t count = entries_.size();
   for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+    const Wake& wake = wakes_[i];
+    if (time_.time < wake.notBefore || (wake.flag && !*wake.flag)) continue;
     const Entry& e = entries_[i];
-    if (!e.alive || e.running || PassedOver(e)) continue;
+    if (!e.alive || e.running) continue;
     Drive(i, false);
   }
   ticking_ = false;
@@ -175,7 +180,17 @@ void SequenceRunner::Tick() {
 
 void SequenceRunner::Compact() {
   if (!dirty_ || ticking_) return;
-  std::erase_if(entries_, [](const Entry& e) { return !e.alive && !e.running; });
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].alive && !entries_[i].running) continue;
+    if (kept != i) {
+      entries_[kept] = std::move(entries_[i]);
+      wakes_[kept] = wakes_[i];
+    }
+    ++kept;
+  }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  wakes_.erase(wakes_.begin() + static_cast<std::ptrdiff_t>(kept), wakes_.end());
   dirty_ = false;
 }
 

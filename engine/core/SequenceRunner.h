@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -36,15 +37,14 @@ class SequenceRunner {
     int64_t suspendedFrame;
     bool alive;
     bool running;
-    // What the innermost awaiting sequence waits for, copied when it suspends, so a
-    // sequence waiting out its seconds is passed over without touching its frame.
-    SequenceWait::Kind waitKind = SequenceWait::Kind::NextFrame;
-    double waitUntil = 0;
-    const bool* waitFlag = nullptr;
+  };
+  // What the tick reads first for each entry, beside the entries: a sequence that
+  // waits out its seconds, or on a flag that is not set, costs one look here.
+  struct Wake {
+    double notBefore = -std::numeric_limits<double>::infinity();  // game time
+    const bool* flag = nullptr;
   };
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
-  // Passed over without touching the sequence's frame.
-  bool PassedOver(const Entry& e) const;
   Entry* Find(uint64_t id);
   const Entry* Find(uint64_t id) const;
   // Marks a live entry as ended for its owner's count.
@@ -55,6 +55,7 @@ class SequenceRunner {
 
   const Time& time_;
   std::vector<Entry> entries_;
+  std::vector<Wake> wakes_;  // one for each entry, in the same order
   uint64_t nextId_ = 1;
   bool ticking_ = false;
   bool dirty_ = false;

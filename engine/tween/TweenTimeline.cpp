@@ -12,13 +12,13 @@ TweenTimeline::TweenTimeline() : TweenCore(0) {
 void TweenTimeline::Add(TweenCore* tween, double at) {
   tween->parent = this;
   if (tween->Endless()) tween->SetLoops(1);
-  Insert({at, tween, 0, false});
+  Insert({at, tween, 0, false, false});
   lastStart_ = at;
 }
 
 void TweenTimeline::AddCallback(std::function<void()> fn, double at) {
   callbacks_.push_back(std::move(fn));
-  Insert({at, nullptr, static_cast<uint32_t>(callbacks_.size() - 1), false});
+  Insert({at, nullptr, static_cast<uint32_t>(callbacks_.size() - 1), false, false});
   length_ = std::max(length_, at);
   TimingChanged();
 }
@@ -114,9 +114,12 @@ void TweenTimeline::PlayForward(double time) {
       if (auto fn = callbacks_[e.callback]) fn();
       continue;
     }
+    if (e.settled) continue;
     TweenCore* c = e.tween;
-    if (c->killed() || c->complete()) continue;
-    c->Goto(std::min(time - e.start, c->FullDuration()), true);
+    if (!c->killed() && !c->complete()) c->Goto(std::min(time - e.start, c->FullDuration()), true);
+    // Nothing but this timeline opens a finished part again, and it clears the mark
+    // when it does: until then the part is passed over without being looked at.
+    e.settled = c->killed() || c->complete();
   }
 }
 
@@ -125,6 +128,7 @@ void TweenTimeline::PlayForward(double time) {
 // winning), and the ones reached are shown on top, in start order. Callbacks do
 // not run backwards.
 void TweenTimeline::PlayBackward(double time) {
+  for (Entry& e : entries_) e.settled = false;
   for (TweenCore* c : Unreached(time)) {
     c->Goto(c->delay(), false);
     c->Reopen();
@@ -140,7 +144,10 @@ void TweenTimeline::PlayBackward(double time) {
 }
 
 void TweenTimeline::RewindEntries() {
-  for (Entry& e : entries_) e.fired = false;
+  for (Entry& e : entries_) {
+    e.fired = false;
+    e.settled = false;
+  }
   for (TweenCore* c : Unreached(-1.0)) c->Rewind();
 }
 
@@ -162,6 +169,7 @@ std::vector<TweenCore*> TweenTimeline::Unreached(double time) const {
 void TweenTimeline::ReopenEntries() {
   for (Entry& e : entries_) {
     e.fired = false;
+    e.settled = false;
     if (e.tween) e.tween->Reopen();
   }
 }

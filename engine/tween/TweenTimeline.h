@@ -37,6 +37,8 @@ class TweenTimeline : public TweenCore {
     TweenCore* tween;
     uint32_t callback;
     bool fired;
+    // The tween was seen finished or killed in this pass.
+    bool settled;
   };
 
   void ForgetLength() override { lengthKnown_ = false; }

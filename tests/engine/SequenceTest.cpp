@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,47 @@ TEST_F(SequenceTest, FlagWaitGoesOnInTheFrameTheFlagIsSeenSetAndKeepsStartOrder)
     ++n;
   }(alreadySet, passed));
   EXPECT_EQ(passed, 1);
+}
+
+// Sequences waiting out seconds are passed over without being looked at until they
+// come due; once due they take their start place among those that wait a frame.
+TEST_F(SequenceTest, ASecondsWaitThatComesDueResumesInItsStartPlace) {
+  host->StartSequence(WaitThenLog(log, 0.1f, "first"));
+  host->StartSequence([](std::vector<std::string>& l) -> eng::Sequence {
+    for (;;) {
+      co_await eng::NextFrame{};
+      l.push_back("frame");
+    }
+  }(log));
+  host->StartSequence(WaitThenLog(log, 0.1f, "third"));
+  while (std::find(log.begin(), log.end(), "third") == log.end() && log.size() < 100) Frames(1);
+  ASSERT_GE(log.size(), 3u);
+  const std::vector<std::string> dueFrame(log.end() - 3, log.end());
+  EXPECT_EQ(dueFrame, (std::vector<std::string>{"first", "frame", "third"}));
+}
+
+class Sleeper : public eng::Component {
+ public:
+  bool awake = false;
+};
+
+// A sequence that destroys another object at its turn takes that object's flag waits
+// with it: the flag, a member of the dead owner, is not read again.
+TEST_F(SequenceTest, AFlagWaitEndsWithItsOwnerDestroyedEarlierInTheSameFrame) {
+  eng::GameObject* doomed = scene.CreateObject("doomed");
+  auto* sleeper = doomed->AddComponent<Sleeper>();
+  host->StartSequence([](eng::Scene& s, eng::GameObject* victim) -> eng::Sequence {
+    co_await eng::NextFrame{};
+    s.DestroyImmediate(victim);
+  }(scene, doomed));
+  int woken = 0;
+  sleeper->StartSequence([](Sleeper* self, int& n) -> eng::Sequence {
+    co_await eng::WaitForFlag{&self->awake};
+    ++n;
+  }(sleeper, woken));
+  Frames(3);
+  EXPECT_EQ(woken, 0);
+  EXPECT_EQ(scene.sequences().RunningCount(), 0u);
 }
 
 TEST_F(SequenceTest, ASequenceMayStopItself) {
