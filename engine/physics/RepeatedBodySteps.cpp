@@ -7,9 +7,9 @@ namespace eng {
 
 namespace {
 
-// A resting body nudged every few steps comes back to a state it had within a few
-// dozen steps; more kept states would cost memory for little gain.
-constexpr size_t kStatesPerBody = 32;
+// A resting obstacle nudged by its extra gravity comes back to a state it had within
+// about twenty steps; keeping fewer loses most hand-backs, keeping more only costs memory.
+constexpr size_t kStatesPerBody = 24;
 
 // Room for a body's own inputs, and for each of its manifolds and contact points.
 constexpr size_t kBodyKeyBytes = 512;
