@@ -119,6 +119,14 @@ uint64_t PhysicsWorld::replayedBodySteps() const {
   return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().replayedSteps();
 }
 
+uint64_t PhysicsWorld::steppedBodySteps() const {
+  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().recordedSteps();
+}
+
+size_t PhysicsWorld::replayHeldBytes() const {
+  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().heldBytes();
+}
+
 void PhysicsWorld::SyncStandalone(Collider& c) {
   const int layer = c.gameObject().layer();
   if (layer != c.syncedLayer_) {

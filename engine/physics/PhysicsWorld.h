@@ -70,6 +70,8 @@ class PhysicsWorld : public SceneSystem {
   // the outcome is the same to the bit); off steps every body, to compare the two.
   void SetReplayRepeatedSteps(bool on);
   uint64_t replayedBodySteps() const;
+  uint64_t steppedBodySteps() const;  // worked out by Bullet for bodies that could be handed back
+  size_t replayHeldBytes() const;
 
   size_t rigidbodyCount() const { return bodies_.size(); }
   size_t staticColliderCount() const { return standalone_.size(); }

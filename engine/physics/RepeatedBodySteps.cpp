@@ -121,6 +121,18 @@ int RepeatedBodySteps::TrackOf(btRigidBody& body) {
   return slot;
 }
 
+size_t RepeatedBodySteps::heldBytes() const {
+  size_t bytes = tracks_.capacity() * sizeof(Track);
+  for (const Track& t : tracks_) {
+    bytes += t.entries.capacity() * sizeof(Entry) +
+             t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
+    for (const Entry& e : t.entries)
+      bytes += e.key.capacity() + e.outcome.contacts.capacity() * sizeof(int) +
+               e.outcome.points.capacity() * sizeof(btManifoldPoint);
+  }
+  return bytes;
+}
+
 void RepeatedBodySteps::Forget(btRigidBody& body) {
   const int slot = TrackSlot(body);
   if (slot < 0) return;

@@ -42,6 +42,8 @@ class RepeatedBodySteps {
   // Steps handed back and steps worked out by Bullet for bodies that qualified.
   uint64_t replayedSteps() const { return replayedSteps_; }
   uint64_t recordedSteps() const { return recordedSteps_; }
+  // Memory taken by the kept states.
+  size_t heldBytes() const;
 
  private:
   struct Outcome {
