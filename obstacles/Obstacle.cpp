@@ -343,31 +343,37 @@ eng::PhysicsWorld& Obstacle::Physics() {
 
 eng::Sequence Obstacle::UpdateFlying() {
   for (;;) {
-    const eng::Rigidbody* body = rb.Get();
-    const eng::Collider* collider = col.Get();
-    if (PlayingManager() && active && body && !body->isKinematic() && collider) {
-      const eng::Bounds b = collider->bounds();
-      eng::RaycastHit hit;
-      const bool grounded = groundProbe_.Cast(Physics(), b.center, kProbeRadiusFactor * b.extents.x,
-                                              -eng::kUp, kProbeLengthFactor * b.size().y,
-                                              static_cast<uint32_t>(groundLayer), hit);
-      if (grounded && isFalling) {
-        isFalling = false;
-        FireAnimTrigger(animIdleEvent);
-      } else if (!grounded && !isFalling) {
-        isFalling = true;
-        FireAnimTrigger(animFallingEvent);
-      }
-    }
+    // Dormant obstacles, most of a stage, are passed over before their parts are looked up.
+    if (active && PlayingManager()) ProbeGround();
     co_await eng::WaitSeconds{kProbePeriod};
+  }
+}
+
+void Obstacle::ProbeGround() {
+  const eng::Rigidbody* body = rb.Get();
+  if (!body || body->isKinematic()) return;
+  const eng::Collider* collider = col.Get();
+  if (!collider) return;
+  const eng::Bounds b = collider->bounds();
+  eng::RaycastHit hit;
+  const bool grounded =
+      groundProbe_.Cast(Physics(), b.center, kProbeRadiusFactor * b.extents.x, -eng::kUp,
+                        kProbeLengthFactor * b.size().y, static_cast<uint32_t>(groundLayer), hit);
+  if (grounded && isFalling) {
+    isFalling = false;
+    FireAnimTrigger(animIdleEvent);
+  } else if (!grounded && !isFalling) {
+    isFalling = true;
+    FireAnimTrigger(animFallingEvent);
   }
 }
 
 eng::Sequence Obstacle::CustomGravity() {
   for (;;) {
-    eng::Rigidbody* body = rb.Get();
-    const bool applies = active && body && !body->IsSleeping() && PlayingManager() &&
-                         !body->isKinematic() && gravityScale > 1 && isFalling && !magnetEnable;
+    // The obstacle's own flags first: they rule out most obstacles without a look-up.
+    const bool mayApply = active && gravityScale > 1 && isFalling && !magnetEnable;
+    eng::Rigidbody* body = mayApply ? rb.Get() : nullptr;
+    const bool applies = body && !body->IsSleeping() && PlayingManager() && !body->isKinematic();
     if (applies) {
       // One push per period, sized so that its average equals a steady extra gravity.
       const eng::Vec3 gravity = Physics().gravity();

@@ -115,6 +115,9 @@ class Obstacle : public eng::Component {
   void StartBombLook();
   void FireAnimTrigger(const std::string& name);
   bool Reacts() const;
+  // One turn of the fall probe for an activated obstacle: sweeps for ground below and
+  // switches between the idle and falling animations when the answer changes.
+  void ProbeGround();
   // The scene's physics, found once: the probes ask for it several times a second.
   eng::PhysicsWorld& Physics();
 

@@ -50,16 +50,19 @@ void ObstacleControl::Update() {
     for (auto& ref : list) {
       if (slot == heightChecked_.size()) heightChecked_.push_back({});
       HeightCheck& checked = heightChecked_[slot++];
-      Obstacle* o = ref.Get();
-      if (!o || !o->gameObject().activeSelf()) continue;
+      const Obstacle* o = ref.Get();
+      if (!o) continue;
+      if (!checked.obstacle.SameHandle(ref)) checked = {ref, &o->gameObject(), 0};
+      eng::GameObject& object = *checked.object;
+      if (!object.activeSelf()) continue;
       // An obstacle that has not moved since it was last found on the course is still there.
-      const uint64_t version = o->transform().version();
-      if (checked.obstacle == o && checked.version == version) continue;
-      if (o->transform().position().y < kFallOutHeight) {
-        o->gameObject().SetActive(false);
+      const uint64_t version = object.transform().version();
+      if (checked.version == version) continue;
+      if (object.transform().position().y < kFallOutHeight) {
+        object.SetActive(false);
         checked = {};
       } else {
-        checked = {o, version};
+        checked.version = version;
       }
     }
   }

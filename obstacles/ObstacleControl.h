@@ -47,9 +47,12 @@ class ObstacleControl : public eng::Component {
 
   eng::Subscription holeLevelSubscription_;
   // Per entry of `obstacles`, in order: the transform version at which the obstacle
-  // was last found above the fall-out height.
+  // was last found above the fall-out height (0 while it has not been), and its object,
+  // kept so that the check each frame reads the object without going through the
+  // obstacle; valid while the handle resolves. Versions start at 1.
   struct HeightCheck {
-    const Obstacle* obstacle = nullptr;
+    eng::Ref<Obstacle> obstacle;
+    eng::GameObject* object = nullptr;
     uint64_t version = 0;
   };
   std::vector<HeightCheck> heightChecked_;

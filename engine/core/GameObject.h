@@ -14,7 +14,9 @@ class Scene;
 
 // A scene object: a name, an active flag, a layer, a transform and components.
 // Objects are created and owned by their Scene; hold them across frames through Ref.
-class GameObject : public Object {
+// What the per-frame passes over thousands of objects read (the active flags, the
+// layer and the transform's version) comes first and fits one aligned cache line.
+class alignas(64) GameObject : public Object {
  public:
   GameObject(Scene& scene, std::string name);
   ~GameObject() override;
@@ -36,10 +38,6 @@ class GameObject : public Object {
   bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
   void SetDontDestroyOnLoad(bool keep) { dontDestroyOnLoad_ = keep; }
   bool destroyPending() const { return destroyPending_; }
-
-  // The template this object was instantiated from, when it is a nested instance
-  // inside another template; saving writes only what differs from it.
-  std::string templatePath;
 
   // Path from the root: "Stage/Ground/Ground".
   std::string Path() const;
@@ -116,7 +114,6 @@ class GameObject : public Object {
   void SetInHierarchy(bool in);
 
   Scene& scene_;
-  std::string name_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
@@ -124,9 +121,15 @@ class GameObject : public Object {
   bool destroyPending_ = false;
   bool destroyed_ = false;
   bool inHierarchy_ = false;  // false while a template is still being built
-  size_t sceneSlot_ = 0;
   Transform transform_;
+  std::string name_;
+  size_t sceneSlot_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
+
+ public:
+  // The template this object was instantiated from, when it is a nested instance
+  // inside another template; saving writes only what differs from it.
+  std::string templatePath;
 };
 
 }  // namespace eng

@@ -3,49 +3,34 @@
 namespace eng {
 
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
-
-struct HandleTable {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
-  std::vector<uint32_t> freeList;
-};
-
-HandleTable& Table() {
-  static HandleTable table;
-  return table;
+// Indices of freed slots, taken again before the table grows.
+std::vector<uint32_t>& FreeList() {
+  static auto* list = new std::vector<uint32_t>;
+  return *list;
 }
 }  // namespace
 
 Object::Object() {
-  HandleTable& t = Table();
-  if (!t.freeList.empty()) {
-    handleIndex_ = t.freeList.back();
-    t.freeList.pop_back();
+  // Slot 0 is never used, so a zero index never resolves.
+  if (!slots_) slots_ = new std::vector<HandleSlot>(1);
+  std::vector<uint32_t>& freeList = FreeList();
+  if (!freeList.empty()) {
+    handleIndex_ = freeList.back();
+    freeList.pop_back();
   } else {
-    handleIndex_ = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back(Slot{});
+    handleIndex_ = static_cast<uint32_t>(slots_->size());
+    slots_->push_back(HandleSlot{});
   }
-  Slot& s = t.slots[handleIndex_];
+  HandleSlot& s = (*slots_)[handleIndex_];
   s.object = this;
   handleGeneration_ = s.generation;
 }
 
 Object::~Object() {
-  HandleTable& t = Table();
-  Slot& s = t.slots[handleIndex_];
+  HandleSlot& s = (*slots_)[handleIndex_];
   s.object = nullptr;
   if (++s.generation == 0) s.generation = 1;
-  t.freeList.push_back(handleIndex_);
-}
-
-Object* Object::Resolve(uint32_t index, uint32_t generation) {
-  HandleTable& t = Table();
-  if (index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[index];
-  return s.generation == generation ? s.object : nullptr;
+  FreeList().push_back(handleIndex_);
 }
 
 }  // namespace eng

@@ -19,9 +19,23 @@ class Object {
   uint32_t HandleIndex() const { return handleIndex_; }
   uint32_t HandleGeneration() const { return handleGeneration_; }
 
-  static Object* Resolve(uint32_t index, uint32_t generation);
+  // Inline: every Ref read comes through here, many thousands of times a frame.
+  static Object* Resolve(uint32_t index, uint32_t generation) {
+    const std::vector<HandleSlot>* slots = slots_;
+    if (!slots || index >= slots->size()) return nullptr;
+    const HandleSlot& s = (*slots)[index];
+    return s.generation == generation ? s.object : nullptr;
+  }
 
  private:
+  struct HandleSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  // Made by the first object and never freed, so that objects torn down during the
+  // program's exit still find it.
+  static inline std::vector<HandleSlot>* slots_ = nullptr;
+
   uint32_t handleIndex_;
   uint32_t handleGeneration_;
 };
@@ -58,6 +72,10 @@ class Ref {
   bool operator==(const T* p) const { return Get() == p; }
   // True if this handle was ever set, even if its target has since gone.
   bool WasSet() const { return generation_ != 0; }
+  // Set to the same target as `other`, live or gone, told without looking either up.
+  bool SameHandle(const Ref& other) const {
+    return index_ == other.index_ && generation_ == other.generation_;
+  }
 
  private:
   uint32_t index_ = 0;

@@ -84,16 +84,17 @@ class Transform {
   void PushWorldVersion(uint64_t version);
 
   GameObject& owner_;
+  // The latest change to this transform or an ancestor, pushed down the subtree on
+  // every change: it is read far more often than poses change, and most objects sit
+  // under parents that never move. First, so that it shares a cache line with the
+  // owner's flags (see GameObject).
+  uint64_t worldVersion_ = 1;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   std::optional<Vec3> eulerHint_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  // The latest change to this transform or an ancestor, pushed down the subtree on
-  // every change: it is read far more often than poses change, and most objects sit
-  // under parents that never move.
-  uint64_t worldVersion_ = 1;
   // The world pose as last worked out, and the version it was worked out at: most
   // objects stand still, and their pose is read many times a frame.
   mutable Vec3 worldPosition_{0, 0, 0};

@@ -81,12 +81,34 @@ void PhysicsWorld::FixedStep(float dt) {
   movedGround_.clear();
   for (Collider* c : standalone_) SyncStandalone(*c);
   WakeBodiesOnMovedGround();
-  for (Rigidbody* rb : bodies_) SyncBody(*rb);
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    const BodySync& s = bodySync_[i];
+    if (!s.pending && s.object->layer() == s.syncedLayer &&
+        s.object->transform().version() == s.syncedVersion)
+      continue;
+    SyncBody(*bodies_[i]);
+    NoteSynced(*bodies_[i]);
+  }
   stepping_ = true;
   world_->stepSimulation(dt, 0, dt);
   stepping_ = false;
-  for (Rigidbody* rb : bodies_) WriteBack(*rb);
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    // The step never moves a kinematic body's transform.
+    const BodySync& s = bodySync_[i];
+    if (s.kinematic && !s.pending) continue;
+    WriteBack(*bodies_[i]);
+    NoteSynced(*bodies_[i]);
+  }
   DispatchTriggers();
+}
+
+void PhysicsWorld::NoteSynced(const Rigidbody& rb) {
+  if (rb.world_ != this || rb.bodyIndex_ >= bodies_.size() || bodies_[rb.bodyIndex_] != &rb) return;
+  BodySync& s = bodySync_[rb.bodyIndex_];
+  s.syncedVersion = rb.syncedVersion_;
+  s.syncedLayer = rb.syncedLayer_;
+  s.kinematic = rb.isKinematic_;
+  s.pending = rb.pendingPosition_ || rb.pendingRotation_;
 }
 
 void PhysicsWorld::SetReplayRepeatedSteps(bool on) {
@@ -95,6 +117,14 @@ void PhysicsWorld::SetReplayRepeatedSteps(bool on) {
 
 uint64_t PhysicsWorld::replayedBodySteps() const {
   return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().replayedSteps();
+}
+
+uint64_t PhysicsWorld::steppedBodySteps() const {
+  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().recordedSteps();
+}
+
+size_t PhysicsWorld::replayHeldBytes() const {
+  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().heldBytes();
 }
 
 void PhysicsWorld::SyncStandalone(Collider& c) {

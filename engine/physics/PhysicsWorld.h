@@ -70,6 +70,8 @@ class PhysicsWorld : public SceneSystem {
   // the outcome is the same to the bit); off steps every body, to compare the two.
   void SetReplayRepeatedSteps(bool on);
   uint64_t replayedBodySteps() const;
+  uint64_t steppedBodySteps() const;  // worked out by Bullet for bodies that could be handed back
+  size_t replayHeldBytes() const;
 
   size_t rigidbodyCount() const { return bodies_.size(); }
   size_t staticColliderCount() const { return standalone_.size(); }
@@ -115,6 +117,9 @@ class PhysicsWorld : public SceneSystem {
   void SyncStandalone(Collider& c);
   void WakeBodiesOnMovedGround();
   void SyncBody(Rigidbody& rb);
+  // Copies what the passes before and after each step test of a body into its entry
+  // of bodySync_; called wherever one of those values may have changed.
+  void NoteSynced(const Rigidbody& rb);
   void PlaceBody(Rigidbody& rb, const Vec3& position, const Quat& rotation, bool teleport);
   void WriteBack(Rigidbody& rb);
   void CollectTriggerPairs(std::vector<TriggerTracker::Pair>& found) const;
@@ -155,6 +160,17 @@ class PhysicsWorld : public SceneSystem {
   CollisionFilter filter_;
   TriggerTracker triggers_;
   std::vector<Rigidbody*> bodies_;
+  // Beside each entry of bodies_: what tells, without reading the body, that the
+  // sync before a step or the write-back after it has nothing to do for it. Most
+  // bodies rest or wait dormant, and reading each one was most of the passes' cost.
+  struct BodySync {
+    const GameObject* object = nullptr;
+    uint64_t syncedVersion = 0;
+    int syncedLayer = 0;
+    bool kinematic = false;
+    bool pending = false;  // a MovePosition or MoveRotation waits for the next step
+  };
+  std::vector<BodySync> bodySync_;
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
   std::vector<const btCollisionObject*> movedGround_;     // static colliders moved this step

@@ -78,8 +78,10 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
   InsertBody(rb);
   rb.bodyIndex_ = bodies_.size();
   bodies_.push_back(&rb);
+  bodySync_.push_back({&rb.gameObject()});
   rb.syncedVersion_ = rb.transform().version();
   rb.wasAwake_ = true;
+  NoteSynced(rb);
   for (Collider* c : riders) RefreshProxy(c->object_.get());
 }
 
@@ -89,8 +91,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb, bool rehome) {
   CountBody(rb.syncedLayer_, -1);
   Rigidbody* last = bodies_.back();
   bodies_[rb.bodyIndex_] = last;
+  bodySync_[rb.bodyIndex_] = bodySync_.back();
   last->bodyIndex_ = rb.bodyIndex_;
   bodies_.pop_back();
+  bodySync_.pop_back();
   const std::vector<Collider*> solids = std::move(rb.colliders_);
   rb.colliders_.clear();
   std::vector<Collider*> riders;
@@ -132,6 +136,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb, Collider* changed) {
   }
   InsertBody(rb);
   rb.syncedVersion_ = rb.transform().version();
+  NoteSynced(rb);
 }
 
 // ---- where colliders live ---------------------------------------------------------

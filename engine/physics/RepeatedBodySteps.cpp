@@ -7,9 +7,9 @@ namespace eng {
 
 namespace {
 
-// A resting body nudged every few steps comes back to a state it had within a few
-// dozen steps; more kept states would cost memory for little gain.
-constexpr size_t kStatesPerBody = 32;
+// A resting obstacle nudged by its extra gravity comes back to a state it had within
+// about twenty steps; keeping fewer loses most hand-backs, keeping more only costs memory.
+constexpr size_t kStatesPerBody = 24;
 
 // Room for a body's own inputs, and for each of its manifolds and contact points.
 constexpr size_t kBodyKeyBytes = 512;
@@ -69,6 +69,11 @@ uint64_t QuickHash(const unsigned char* p, size_t size) {
     }
   }
   uint64_t tail = size;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    tail = (tail ^ w) * 0x100000001B3ull;
+  }
   for (; i < size; ++i) tail = (tail ^ p[i]) * 0x100000001B3ull;
   uint64_t h = tail;
   for (uint64_t x : lane) {
@@ -93,7 +98,7 @@ bool StaticPartner(const btCollisionObject& o) {
 void RepeatedBodySteps::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (enabled) return;
-  for (Track& t : tracks_) t.entries = {};
+  for (Track& t : tracks_) t.Clear();
 }
 
 bool RepeatedBodySteps::Qualifies(const btRigidBody& body) const {
@@ -116,10 +121,22 @@ int RepeatedBodySteps::TrackOf(btRigidBody& body) {
   return slot;
 }
 
+size_t RepeatedBodySteps::heldBytes() const {
+  size_t bytes = tracks_.capacity() * sizeof(Track);
+  for (const Track& t : tracks_) {
+    bytes += t.entries.capacity() * sizeof(Entry) +
+             t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
+    for (const Entry& e : t.entries)
+      bytes += e.key.capacity() + e.outcome.contacts.capacity() * sizeof(int) +
+               e.outcome.points.capacity() * sizeof(btManifoldPoint);
+  }
+  return bytes;
+}
+
 void RepeatedBodySteps::Forget(btRigidBody& body) {
   const int slot = TrackSlot(body);
   if (slot < 0) return;
-  tracks_[slot].entries = {};
+  tracks_[slot].Clear();
   freeTracks_.push_back(slot);
   body.setUserIndex3(0);
 }
@@ -142,8 +159,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     if (!Qualifies(body)) {
       // A body gone to sleep starts its round afresh when it wakes.
       const int slot = TrackSlot(body);
-      if (slot >= 0 && !body.isActive() && !tracks_[slot].entries.empty())
-        tracks_[slot].entries = {};
+      if (slot >= 0 && !body.isActive() && !tracks_[slot].entries.empty()) tracks_[slot].Clear();
       continue;
     }
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
@@ -156,24 +172,33 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     }
     const int slot = TrackOf(body);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
+    const auto uid = static_cast<size_t>(body.getBroadphaseHandle()->m_uniqueId);
+    if (uid >= pendingOfProxy_.size()) pendingOfProxy_.resize(uid + 1, -1);
+    pendingOfProxy_[uid] = static_cast<int>(pending_.size());
     Pending p;
     p.body = &body;
     p.track = slot;
     p.deactivationTime = body.getDeactivationTime();
+    p.proxy = body.getBroadphaseHandle()->m_uniqueId;
     pending_.push_back(p);
   }
   if (pending_.empty()) return;
 
   // A pair with a body that Bullet steps, or one whose contact algorithm is still to be
-  // made, ties the body's step to more than its own state.
+  // made, ties the body's step to more than its own state. Pairs are told apart by
+  // their proxies' numbers first, which saves reaching into every object of the world.
   btBroadphasePairArray& array = pairs.getOverlappingPairArray();
+  auto pendingOfProxy = [this](const btBroadphaseProxy* proxy) {
+    const auto uid = static_cast<size_t>(proxy->m_uniqueId);
+    return uid < pendingOfProxy_.size() ? pendingOfProxy_[uid] : -1;
+  };
   for (int i = 0; i < array.size(); ++i) {
     const btBroadphasePair& pair = array[i];
+    const int pa = pendingOfProxy(pair.m_pProxy0);
+    const int pb = pendingOfProxy(pair.m_pProxy1);
+    if (pa < 0 && pb < 0) continue;
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const int pa = PendingOf(*a);
-    const int pb = PendingOf(*b);
-    if (pa < 0 && pb < 0) continue;
     auto check = [&](int self, const btCollisionObject& other) {
       if (self < 0) return;
       if (!StaticPartner(other) || (!pair.m_algorithm && other.hasContactResponse()))
@@ -212,15 +237,49 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     p.manifoldCount = manifolds_.size() - p.firstManifold;
   }
 
+  // The kept states are many and spread over memory: the search reads ahead, from
+  // what each body met after its last state, while it works on earlier bodies.
   for (Pending& p : pending_) {
     if (p.dropped) continue;
     p.keyAt = keys_.size();
     Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
     p.keySize = keys_.size() - p.keyAt;
     p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
-    p.hit = Find(tracks_[p.track], p);
+    const Track& track = tracks_[p.track];
+    if (track.last >= 0 && track.lastStep + 1 == clock_) {
+      p.chainFrom = track.last;
+      __builtin_prefetch(&track.next[static_cast<size_t>(p.chainFrom)]);
+    }
+  }
+  auto predicted = [this](const Pending& q) -> const Entry* {
+    if (q.dropped || q.chainFrom < 0) return nullptr;
+    const Track& track = tracks_[q.track];
+    const int next = track.next[static_cast<size_t>(q.chainFrom)];
+    return next < 0 ? nullptr : &track.entries[static_cast<size_t>(next)];
+  };
+  for (const Pending& p : pending_)
+    if (const Entry* e = predicted(p)) __builtin_prefetch(e);
+  constexpr size_t kReadAhead = 4;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (i + kReadAhead < pending_.size()) {
+      if (const Entry* e = predicted(pending_[i + kReadAhead])) {
+        for (size_t at = 0; at < e->key.size(); at += 64) __builtin_prefetch(e->key.data() + at);
+        __builtin_prefetch(e->outcome.points.data());
+      }
+    }
+    Pending& p = pending_[i];
+    if (p.dropped) continue;
+    Track& track = tracks_[p.track];
+    const int found = Find(track, p);
+    if (found < 0) continue;
+    const auto at = static_cast<size_t>(found);
+    p.hit = &track.entries[at];
+    track.lastUse[at] = clock_;
+    if (p.chainFrom >= 0) track.next[static_cast<size_t>(p.chainFrom)] = found;
+    track.last = found;
+    track.lastStep = clock_;
     // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it.
-    if (p.hit) p.body->setActivationState(ISLAND_SLEEPING);
+    p.body->setActivationState(ISLAND_SLEEPING);
   }
 }
 
@@ -288,16 +347,22 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
   keys_.resize(static_cast<size_t>(h.end() - keys_.data()));
 }
 
-const RepeatedBodySteps::Entry* RepeatedBodySteps::Find(Track& track, const Pending& p) {
-  const unsigned char* key = keys_.data() + p.keyAt;
-  for (Entry& e : track.entries) {
-    if (e.hash == p.hash && e.key.size() == p.keySize &&
-        std::memcmp(e.key.data(), key, p.keySize) == 0) {
-      e.lastUse = clock_;
-      return &e;
-    }
+bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
+  const auto i = static_cast<size_t>(entry);
+  if (track.hashes[i] != p.hash) return false;
+  const std::vector<unsigned char>& key = track.entries[i].key;
+  return key.size() == p.keySize && std::memcmp(key.data(), keys_.data() + p.keyAt, p.keySize) == 0;
+}
+
+int RepeatedBodySteps::Find(Track& track, const Pending& p) const {
+  // A body going round its states meets them in the same order each time.
+  if (p.chainFrom >= 0) {
+    const int next = track.next[static_cast<size_t>(p.chainFrom)];
+    if (next >= 0 && Matches(track, next, p)) return next;
   }
-  return nullptr;
+  for (size_t i = 0; i < track.hashes.size(); ++i)
+    if (Matches(track, static_cast<int>(i), p)) return static_cast<int>(i);
+  return -1;
 }
 
 bool RepeatedBodySteps::Replayed(const btRigidBody& body) const {
@@ -332,6 +397,7 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
     else if (!p.dropped)
       Record(p, continuous);
     pendingOfTrack_[p.track] = -1;
+    pendingOfProxy_[static_cast<size_t>(p.proxy)] = -1;
   }
   pending_.clear();
 }
@@ -375,17 +441,26 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
       body.getCcdSquareMotionThreshold() < motion2)
     return;
   Track& track = tracks_[p.track];
-  Entry* e = nullptr;
-  if (track.entries.size() < kStatesPerBody) {
-    e = &track.entries.emplace_back();
+  size_t at = track.entries.size();
+  if (at < kStatesPerBody) {
+    track.entries.emplace_back();
+    track.hashes.push_back(0);
+    track.lastUse.push_back(0);
+    track.next.push_back(-1);
   } else {
-    e = &*std::min_element(track.entries.begin(), track.entries.end(),
-                           [](const Entry& x, const Entry& y) { return x.lastUse < y.lastUse; });
+    at = static_cast<size_t>(std::min_element(track.lastUse.begin(), track.lastUse.end()) -
+                             track.lastUse.begin());
   }
-  e->hash = p.hash;
+  Entry* e = &track.entries[at];
+  track.hashes[at] = p.hash;
+  track.lastUse[at] = clock_;
   e->key.assign(keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt),
                 keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt + p.keySize));
-  e->lastUse = clock_;
+  track.next[at] = -1;
+  if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at)
+    track.next[static_cast<size_t>(p.chainFrom)] = static_cast<int>(at);
+  track.last = static_cast<int>(at);
+  track.lastStep = clock_;
   Outcome& o = e->outcome;
   o.solved = p.solved;
   o.pose = body.getWorldTransform();

@@ -42,6 +42,8 @@ class RepeatedBodySteps {
   // Steps handed back and steps worked out by Bullet for bodies that qualified.
   uint64_t replayedSteps() const { return replayedSteps_; }
   uint64_t recordedSteps() const { return recordedSteps_; }
+  // Memory taken by the kept states.
+  size_t heldBytes() const;
 
  private:
   struct Outcome {
@@ -54,21 +56,29 @@ class RepeatedBodySteps {
     std::vector<btManifoldPoint> points;
   };
   struct Entry {
-    uint64_t hash = 0;
     std::vector<unsigned char> key;
-    uint64_t lastUse = 0;
     Outcome outcome;
   };
+  // Hashes, ages and what came after each state apart from the states themselves, so
+  // that a search reads little memory.
   struct Track {
     std::vector<Entry> entries;
+    std::vector<uint64_t> hashes;
+    std::vector<uint64_t> lastUse;
+    std::vector<int> next;  // the state that came after each one last time
+    int last = -1;
+    uint64_t lastStep = 0;
+    void Clear() { *this = Track(); }
   };
   struct Pending {
     btRigidBody* body = nullptr;
     int track = -1;
+    int proxy = 0;  // the broadphase's number for the body
     size_t keyAt = 0;
     size_t keySize = 0;
     uint64_t hash = 0;
     const Entry* hit = nullptr;
+    int chainFrom = -1;  // the state of the step before, when that step was kept
     size_t firstManifold = 0;
     size_t manifoldCount = 0;
     btScalar deactivationTime = 0;
@@ -80,7 +90,8 @@ class RepeatedBodySteps {
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
   void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count);
-  const Entry* Find(Track& track, const Pending& p);
+  int Find(Track& track, const Pending& p) const;
+  bool Matches(const Track& track, int entry, const Pending& p) const;
   void Replay(Pending& p, btScalar timeStep);
   void Record(const Pending& p, bool continuous);
 
@@ -92,6 +103,7 @@ class RepeatedBodySteps {
   std::vector<unsigned char> keys_;  // this step's states, one after another
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
+  std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
   uint64_t clock_ = 0;
   uint64_t replayedSteps_ = 0;
   uint64_t recordedSteps_ = 0;

@@ -68,7 +68,10 @@ void Rigidbody::SetMass(float mass) {
 void Rigidbody::SetIsKinematic(bool kinematic) {
   if (isKinematic_ == kinematic) return;
   isKinematic_ = kinematic;
-  if (world_) world_->RebuildBody(*this, nullptr);
+  if (world_) {
+    world_->RebuildBody(*this, nullptr);
+    world_->NoteSynced(*this);
+  }
 }
 
 void Rigidbody::SetUseGravity(bool use) {
@@ -151,6 +154,7 @@ void Rigidbody::MovePosition(const Vec3& position) {
     return;
   }
   pendingPosition_ = position;
+  if (world_) world_->NoteSynced(*this);
 }
 
 void Rigidbody::MoveRotation(const Quat& rotation) {
@@ -159,6 +163,7 @@ void Rigidbody::MoveRotation(const Quat& rotation) {
     return;
   }
   pendingRotation_ = glm::normalize(rotation);
+  if (world_) world_->NoteSynced(*this);
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -23,7 +23,7 @@ class PhysicsWorld;
 // moves the body there (a teleport, velocity kept). A kinematic body is moved only
 // by code: MovePosition/MoveRotation carry it to a pose in the next step, pushing
 // dynamic bodies on the way.
-class Rigidbody : public Component {
+class alignas(64) Rigidbody : public Component {
  public:
   // Bullet treats a body of mass 0 as immovable ground, so a drained mass stops here.
   static constexpr float kMinimumMass = 1e-7f;
@@ -73,40 +73,43 @@ class Rigidbody : public Component {
   void ApplyRotationLock();
   void ApplyGravity();
 
-  float mass_ = 1.0f;
+  // What the world reads of every body before and after each step comes first, so
+  // that a body at rest costs it as few cache lines as can be.
   bool isKinematic_ = false;
-  bool useGravity_ = true;
   bool freezeRotation_ = false;
-  float drag_ = 0.0f;
-  float angularDrag_ = 0.05f;
-  // Held while the body is out of the world.
-  Vec3 velocity_{0, 0, 0};
-  Vec3 angularVelocity_{0, 0, 0};
-  std::optional<Vec3> pendingPosition_;
-  std::optional<Quat> pendingRotation_;
-
-  // Set by the world while the body takes part in it.
-  PhysicsWorld* world_ = nullptr;
-  std::unique_ptr<btRigidBody> body_;
-  std::unique_ptr<btCompoundShape> compound_;
-  std::unique_ptr<btCollisionShape> emptyShape_;
-  std::vector<Collider*> colliders_;  // the solid colliders making up the shape
-  // Offset of the body's centre from the object's origin, in the object's axes,
-  // when the shape is one collider on the body's own object.
-  Vec3 shapeOffset_{0, 0, 0};
-  Vec3 bodyScale_{1, 1, 1};
-  size_t bodyIndex_ = 0;
-  uint64_t syncedVersion_ = 0;
-  int syncedLayer_ = 0;
   // Awake after the previous step: the step that puts a body to sleep still moves it.
   bool wasAwake_ = true;
   // The pose the last write-back took from the body and the transform's version right
   // after: while the version holds, so do the values it wrote. Cleared when the shape's
   // offset or the rotation lock changes what a write would give.
   bool written_ = false;
+  int syncedLayer_ = 0;
+  uint64_t syncedVersion_ = 0;
   uint64_t writtenVersion_ = 0;
+  // Set by the world while the body takes part in it, as are world_ and the shapes.
+  std::unique_ptr<btRigidBody> body_;
+  std::optional<Vec3> pendingPosition_;
+  std::optional<Quat> pendingRotation_;
   Vec3 writtenOrigin_{0, 0, 0};
   Quat writtenRotation_{1, 0, 0, 0};
+  // Offset of the body's centre from the object's origin, in the object's axes,
+  // when the shape is one collider on the body's own object.
+  Vec3 shapeOffset_{0, 0, 0};
+
+  float mass_ = 1.0f;
+  bool useGravity_ = true;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  // Held while the body is out of the world.
+  Vec3 velocity_{0, 0, 0};
+  Vec3 angularVelocity_{0, 0, 0};
+
+  PhysicsWorld* world_ = nullptr;
+  std::unique_ptr<btCompoundShape> compound_;
+  std::unique_ptr<btCollisionShape> emptyShape_;
+  std::vector<Collider*> colliders_;  // the solid colliders making up the shape
+  Vec3 bodyScale_{1, 1, 1};
+  size_t bodyIndex_ = 0;
 };
 
 }  // namespace eng

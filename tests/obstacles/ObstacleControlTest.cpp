@@ -187,6 +187,21 @@ TEST_F(ObstacleControlTest, ObstaclesPushedOffTheRoadAreSwitchedOffOnceFarBelow)
   Frames(1);
   EXPECT_FALSE(a0->gameObject().activeSelf());
   EXPECT_TRUE(b1->gameObject().activeSelf());
+
+  // Brought back onto the road and switched on again, it is checked afresh.
+  a0->transform().SetPosition({0, 0, 3});
+  a0->gameObject().SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(a0->gameObject().activeSelf());
+
+  // Obstacles found on the road before still follow a group that sinks under them,
+  // and one swallowed meanwhile is passed over.
+  scene.DestroyImmediate(&b1->gameObject());
+  nested0->transform().parent()->SetPosition({0, 2 * ObstacleControl::kFallOutHeight, 0});
+  Frames(1);
+  EXPECT_FALSE(nested0->gameObject().activeSelf());
+  EXPECT_TRUE(a0->gameObject().activeSelf());
+  EXPECT_TRUE(c2->gameObject().activeSelf());
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ class BulletYard {
       : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.repeatedSteps().SetEnabled(replay);
     world_.setGravity({0, -9.81f, 0});
-    ground_ = Slab({0, -0.5f, 0}, {10, 0.5f, 10});
+    Slab({0, -0.5f, 0}, {10, 0.5f, 10});
     ledge_ = Slab({6, 0.25f, 4}, {2, 0.25f, 2});
     const btVector3 halves[] = {{0.8f, 0.3f, 0.8f}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.9f, 0.3f}};
     for (int i = 0; i < 8; ++i) {
@@ -281,7 +281,6 @@ class BulletYard {
   std::vector<std::unique_ptr<btCollisionObject>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> boxes_;
   eng::OrderedDynamicsWorld world_;
-  btCollisionObject* ground_ = nullptr;
   btCollisionObject* ledge_ = nullptr;
   size_t pushed_ = 0;
 };

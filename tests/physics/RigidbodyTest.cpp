@@ -221,6 +221,40 @@ TEST(Rigidbody, DeactivatingTakesTheBodyOutAndReactivatingPutsItBack) {
   EXPECT_EQ(s.world().rigidbodyCount(), 0u);
 }
 
+// The world passes over bodies nothing has touched; a body that takes the place of
+// one that left must still be seen when it is moved, sent or set falling.
+TEST(Rigidbody, BodiesLeftAfterOthersLeaveStillFollowEveryChange) {
+  PhysicsScene s;
+  Rigidbody* first = s.Box({0, 5, 0}, "First");
+  Rigidbody* middle = s.Box({3, 5, 0}, "Middle");
+  Rigidbody* last = s.Box({6, 5, 0}, "Last");
+  for (Rigidbody* body : {first, middle, last}) body->SetIsKinematic(true);
+  s.Seconds(0.2f);
+  first->gameObject().SetActive(false);
+  s.Step();
+
+  last->MovePosition({7, 5, 0});
+  s.Step();
+  EXPECT_EQ(last->transform().position(), Vec3(7, 5, 0));
+
+  last->SetIsKinematic(false);
+  s.Seconds(0.5f);
+  EXPECT_LT(last->transform().position().y, 4.0f);
+
+  middle->gameObject().SetActive(false);
+  last->SetUseGravity(false);
+  last->SetVelocity({0, 0, 0});
+  last->transform().SetPosition({-4, 8, 0});
+  s.Step();
+  EXPECT_NEAR(last->transform().position().x, -4.0f, 1e-3f);
+  EXPECT_NEAR(last->transform().position().y, 8.0f, 1e-3f);
+
+  first->gameObject().SetActive(true);
+  first->MovePosition({0, 6, 0});
+  s.Step();
+  EXPECT_EQ(first->transform().position(), Vec3(0, 6, 0));
+}
+
 TEST(Rigidbody, RemovingTheBodyLeavesItsColliderAsStaticGround) {
   PhysicsScene s;
   Rigidbody* shelf = s.Box({0, 1, 0}, "Shelf", {4, 0.2f, 4});
