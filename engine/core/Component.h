@@ -91,6 +91,8 @@ class Component : public Object {
   // Per-frame hooks found to be the empty base ones (Scene's hook bits).
   uint8_t missingHooks_ = 0;
   uint32_t liveSequences_ = 0;
+  // Every live sequence of this component has this id or a later one.
+  uint64_t firstSequenceId_ = 0;
 };
 
 }  // namespace eng

@@ -22,7 +22,7 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   if (!seq.valid()) return {};
   Entry e{nextId_++, Ref<Component>(owner), owner, seq.Release(), time_.frameCount, true, false};
   const uint64_t id = e.id;
-  if (owner) ++owner->liveSequences_;
+  if (owner && owner->liveSequences_++ == 0) owner->firstSequenceId_ = id;
   entries_.push_back(std::move(e));
   wakes_.push_back(Wake{.frame = entries_.back().root.address()});
   // Runs at once up to its first wait, like any call made from the starter.
@@ -59,7 +59,17 @@ void SequenceRunner::StopAllOf(const Component* owner) {
   // Most components own no sequence: colliders, bodies and renderers by the thousand
   // are switched off with every stage.
   if (owner && owner->liveSequences_ == 0) return;
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  // A whole stage torn down stops thousands of owners one after the other: each search
+  // starts at its owner's first live sequence instead of at the oldest of all.
+  size_t i = 0;
+  if (owner) {
+    const uint64_t first = owner->firstSequenceId_;
+    i = static_cast<size_t>(
+        std::lower_bound(entries_.begin(), entries_.end(), first,
+                         [](const Entry& e, uint64_t key) { return e.id < key; }) -
+        entries_.begin());
+  }
+  for (; i < entries_.size(); ++i) {
     if (!entries_[i].alive || entries_[i].ownerRaw != owner) continue;
     Finish(entries_[i]);
     if (owner && owner->liveSequences_ == 0) return;

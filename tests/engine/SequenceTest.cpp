@@ -244,6 +244,25 @@ TEST_F(SequenceTest, StoppingOneOwnerLeavesTheOthersSequencesAndTheirOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"quick", "theirs0", "theirs2", "theirs3"}));
 }
 
+// Stopping an owner's sequences searches from its first live one: sequences it started
+// after earlier ones of its own had ended, or after another owner's, are all found.
+TEST_F(SequenceTest, StoppingAnOwnerFindsSequencesStartedAfterItsEarlierOnesEnded) {
+  Host* other = scene.CreateObject("other")->AddComponent<Host>();
+  host->StartSequence(WaitThenLog(log, 0.05f, "short"));
+  const eng::SequenceHandle others = other->StartSequence(WaitThenLog(log, 1.0f, "other"));
+  const eng::SequenceHandle late = host->StartSequence(WaitThenLog(log, 1.0f, "late"));
+  RunFor(0.1f);
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(host->IsRunning(late));
+  EXPECT_TRUE(other->IsRunning(others));
+  host->gameObject().SetActive(true);
+  const eng::SequenceHandle again = host->StartSequence(WaitThenLog(log, 1.0f, "again"));
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(host->IsRunning(again));
+  RunFor(1.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"short", "other"}));
+}
+
 TEST(SignalTest, SubscribersAddedDuringARaiseWaitForTheNextRaise) {
   eng::Signal signal;
   int first = 0, late = 0;
