@@ -36,6 +36,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Open(const std::filesystem::path& file, 
   atlas->pageSize_ = std::clamp(static_cast<int>(std::bit_ceil(static_cast<unsigned>(
                                     16 * (std::max(1, pixelSize) + 2 * std::max(0, outlinePx))))),
                                 kMinPageSize, kMaxPageSize);
+  atlas->packer_ = ShelfPacker(atlas->pageSize_, kPadding);
   if (outlinePx > 0) {
     TTF_SetFontOutline(font, outlinePx);
     atlas->outline_ = static_cast<float>(outlinePx);
@@ -49,24 +50,13 @@ GlyphAtlas::~GlyphAtlas() {
 
 bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
   if (w + kPadding > pageSize_ || h + kPadding > pageSize_) return false;
-  if (pages_.empty())
+  const ShelfPacker::Spot spot = packer_.Place(w, h);
+  if (spot.newPage)
     pages_.push_back(
         {std::vector<std::uint8_t>(static_cast<size_t>(pageSize_ * pageSize_ * 4), 0)});
-  if (shelfX_ + w + kPadding > pageSize_) {
-    shelfX_ = 0;
-    shelfY_ += shelfHeight_ + kPadding;
-    shelfHeight_ = 0;
-  }
-  if (shelfY_ + h + kPadding > pageSize_) {
-    pages_.push_back(
-        {std::vector<std::uint8_t>(static_cast<size_t>(pageSize_ * pageSize_ * 4), 0)});
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
-  }
   page = static_cast<int>(pages_.size()) - 1;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + kPadding;
-  shelfHeight_ = std::max(shelfHeight_, h);
+  x = spot.x;
+  y = spot.y;
   return true;
 }
 

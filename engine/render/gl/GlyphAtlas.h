@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/ShelfPacker.h"
 
 namespace eng::gl {
 
@@ -64,8 +65,7 @@ class GlyphAtlas {
   int pageSize_ = kMaxPageSize;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<Page> pages_;
-  // Shelf packing: glyphs fill rows left to right, a new row starts below the tallest.
-  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+  ShelfPacker packer_{kMaxPageSize, 0};
 };
 
 // Decodes UTF-8; a malformed byte reads as U+FFFD so a broken string still shows.

@@ -12,12 +12,8 @@ SpriteAtlas::~SpriteAtlas() {
 
 SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
   const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
-  if (shelfX_ + bw > kPageSize) {
-    shelfX_ = 0;
-    shelfY_ += shelfHeight_;
-    shelfHeight_ = 0;
-  }
-  if (pages_.empty() || shelfY_ + bh > kPageSize) {
+  const ShelfPacker::Spot spot = packer_.Place(bw, bh);
+  if (spot.newPage) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -28,7 +24,6 @@ SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     pages_.push_back(t);
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
   }
   std::vector<unsigned char> framed(static_cast<size_t>(bw * bh * 4));
   for (int y = 0; y < bh; ++y)
@@ -39,7 +34,7 @@ SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
     }
   glBindTexture(GL_TEXTURE_2D, pages_.back());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+  glTexSubImage2D(GL_TEXTURE_2D, 0, spot.x, spot.y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
                   framed.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -47,10 +42,8 @@ SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
   Placed out;
   out.texture = pages_.back();
   out.uvMin =
-      Vec2(static_cast<float>(shelfX_ + kBorder), static_cast<float>(shelfY_ + kBorder)) / page;
+      Vec2(static_cast<float>(spot.x + kBorder), static_cast<float>(spot.y + kBorder)) / page;
   out.uvMax = out.uvMin + Vec2(static_cast<float>(w), static_cast<float>(h)) / page;
-  shelfX_ += bw;
-  shelfHeight_ = std::max(shelfHeight_, bh);
   return out;
 }
 

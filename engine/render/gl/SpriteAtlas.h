@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/ShelfPacker.h"
 
 namespace eng::gl {
 
@@ -33,9 +34,8 @@ class SpriteAtlas {
   Placed Add(int w, int h, const unsigned char* rgba);
 
  private:
-  // Shelf packing: pictures fill rows left to right, a new row starts below the tallest.
   std::vector<unsigned int> pages_;
-  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+  ShelfPacker packer_{kPageSize, 0};
 };
 
 }  // namespace eng::gl
