@@ -1,19 +1,16 @@
 #include "engine/camera/VirtualCameraRegistry.h"
 
-#include <algorithm>
-
 #include "engine/camera/VirtualCamera.h"
 
 namespace eng {
 
 uint64_t VirtualCameraRegistry::Add(VirtualCamera* camera) {
-  Remove(camera);
-  cameras_.emplace_back(camera);
+  cameras_.Add(camera);
   return nextOrder_++;
 }
 
 void VirtualCameraRegistry::Remove(VirtualCamera* camera) {
-  std::erase_if(cameras_, [camera](const Ref<VirtualCamera>& c) { return !c || c == camera; });
+  cameras_.Remove(camera);
 }
 
 VirtualCamera* VirtualCameraRegistry::Live() const {
@@ -29,7 +26,7 @@ VirtualCamera* VirtualCameraRegistry::Live() const {
 }
 
 void VirtualCameraRegistry::OnSceneCleared() {
-  std::erase_if(cameras_, [](const Ref<VirtualCamera>& c) { return !c; });
+  cameras_.DropDestroyed();
 }
 
 }  // namespace eng

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "engine/core/RefList.h"
 #include "engine/core/Scene.h"
 
 namespace eng {
@@ -24,7 +24,7 @@ class VirtualCameraRegistry : public SceneSystem {
   void OnSceneCleared() override;
 
  private:
-  std::vector<Ref<VirtualCamera>> cameras_;
+  RefList<VirtualCamera> cameras_;
   uint64_t nextOrder_ = 1;
 };
 

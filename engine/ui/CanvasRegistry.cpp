@@ -1,18 +1,15 @@
 #include "engine/ui/CanvasRegistry.h"
 
-#include <algorithm>
-
 #include "engine/ui/Canvas.h"
 
 namespace eng {
 
 void CanvasRegistry::Add(Canvas* canvas) {
-  Remove(canvas);
-  canvases_.emplace_back(canvas);
+  canvases_.Add(canvas);
 }
 
 void CanvasRegistry::Remove(Canvas* canvas) {
-  std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c == canvas; });
+  canvases_.Remove(canvas);
 }
 
 std::vector<Canvas*> CanvasRegistry::Canvases() const {
@@ -24,7 +21,7 @@ std::vector<Canvas*> CanvasRegistry::Canvases() const {
 }
 
 void CanvasRegistry::OnSceneCleared() {
-  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+  canvases_.DropDestroyed();
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/RefList.h"
 #include "engine/core/Scene.h"
 
 namespace eng {
@@ -22,7 +23,7 @@ class CanvasRegistry : public SceneSystem {
   void OnSceneCleared() override;
 
  private:
-  std::vector<Ref<Canvas>> canvases_;
+  RefList<Canvas> canvases_;
 };
 
 }  // namespace eng
