@@ -179,7 +179,6 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     p.body = &body;
     p.track = slot;
     p.deactivationTime = body.getDeactivationTime();
-    p.proxy = body.getBroadphaseHandle()->m_uniqueId;
     pending_.push_back(p);
   }
   if (pending_.empty()) return;
@@ -397,7 +396,7 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
     else if (!p.dropped)
       Record(p, continuous);
     pendingOfTrack_[p.track] = -1;
-    pendingOfProxy_[static_cast<size_t>(p.proxy)] = -1;
+    pendingOfProxy_[static_cast<size_t>(p.body->getBroadphaseHandle()->m_uniqueId)] = -1;
   }
   pending_.clear();
 }

@@ -29,7 +29,6 @@ namespace eng {
 class RepeatedBodySteps {
  public:
   void SetEnabled(bool enabled);
-  bool enabled() const { return enabled_; }
 
   void Choose(btAlignedObjectArray<btRigidBody*>& bodies, btOverlappingPairCache& pairs,
               btDispatcher& dispatcher, btScalar timeStep, bool continuous);
@@ -73,7 +72,6 @@ class RepeatedBodySteps {
   struct Pending {
     btRigidBody* body = nullptr;
     int track = -1;
-    int proxy = 0;  // the broadphase's number for the body
     size_t keyAt = 0;
     size_t keySize = 0;
     uint64_t hash = 0;
