@@ -50,7 +50,6 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   info.m_minimumSolverBatchSize = coupled ? 1 : batchSize_;
   // Bullet checks for parted pairs only on steps where something in the world moved.
   dbvt_->m_needcleanup = true;
-  stepTime_ = timeStep;
   stepping_ = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
   stepping_ = false;
@@ -68,7 +67,7 @@ void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
   btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
   // Speculative restitution would push replayed bodies after integration.
   if (stepping_ && !m_applySpeculativeContactRestitution)
-    repeated_.Choose(m_nonStaticRigidBodies, pairs, *m_dispatcher1, stepTime_,
+    repeated_.Choose(m_nonStaticRigidBodies, pairs, *m_dispatcher1, getDispatchInfo().m_timeStep,
                      getDispatchInfo().m_useContinuous);
   m_dispatcher1->dispatchAllCollisionPairs(&pairs, getDispatchInfo(), m_dispatcher1);
 }

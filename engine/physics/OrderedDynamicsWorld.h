@@ -44,7 +44,6 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
 
   RepeatedBodySteps repeated_;
   btDbvtBroadphase* dbvt_;
-  btScalar stepTime_ = 0;
   bool stepping_ = false;
   int batchSize_;
   int nextSerial_ = 1;
