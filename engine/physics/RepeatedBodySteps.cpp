@@ -240,10 +240,6 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   // what each body met after its last state, while it works on earlier bodies.
   for (Pending& p : pending_) {
     if (p.dropped) continue;
-    p.keyAt = keys_.size();
-    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
-    p.keySize = keys_.size() - p.keyAt;
-    p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
     const Track& track = tracks_[p.track];
     if (track.last >= 0 && track.lastStep + 1 == clock_) {
       p.chainFrom = track.last;
@@ -268,9 +264,15 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     }
     Pending& p = pending_[i];
     if (p.dropped) continue;
+    // Only a state met for the first time needs its bytes after the step, to be kept:
+    // the room of a known one is taken again by the next body, so it stays in cache.
+    p.keyAt = keys_.size();
+    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
+    p.keySize = keys_.size() - p.keyAt;
     Track& track = tracks_[p.track];
     const int found = Find(track, p);
     if (found < 0) continue;
+    keys_.resize(p.keyAt);
     const auto at = static_cast<size_t>(found);
     p.hit = &track.entries[at];
     track.lastUse[at] = clock_;
@@ -346,19 +348,24 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
   keys_.resize(static_cast<size_t>(h.end() - keys_.data()));
 }
 
-bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
-  const auto i = static_cast<size_t>(entry);
-  if (track.hashes[i] != p.hash) return false;
-  const std::vector<unsigned char>& key = track.entries[i].key;
-  return key.size() == p.keySize && std::memcmp(key.data(), keys_.data() + p.keyAt, p.keySize) == 0;
+bool RepeatedBodySteps::SameBytes(const Entry& e, const Pending& p) const {
+  return e.key.size() == p.keySize &&
+         std::memcmp(e.key.data(), keys_.data() + p.keyAt, p.keySize) == 0;
 }
 
-int RepeatedBodySteps::Find(Track& track, const Pending& p) const {
-  // A body going round its states meets them in the same order each time.
+bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
+  const auto i = static_cast<size_t>(entry);
+  return track.hashes[i] == p.hash && SameBytes(track.entries[i], p);
+}
+
+int RepeatedBodySteps::Find(Track& track, Pending& p) const {
+  // A body going round its states meets them in the same order each time, so the
+  // state that came next last time is compared byte for byte before any hashing.
   if (p.chainFrom >= 0) {
     const int next = track.next[static_cast<size_t>(p.chainFrom)];
-    if (next >= 0 && Matches(track, next, p)) return next;
+    if (next >= 0 && SameBytes(track.entries[static_cast<size_t>(next)], p)) return next;
   }
+  p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
   for (size_t i = 0; i < track.hashes.size(); ++i)
     if (Matches(track, static_cast<int>(i), p)) return static_cast<int>(i);
   return -1;

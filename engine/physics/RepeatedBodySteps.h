@@ -74,7 +74,7 @@ class RepeatedBodySteps {
     int track = -1;
     size_t keyAt = 0;
     size_t keySize = 0;
-    uint64_t hash = 0;
+    uint64_t hash = 0;  // worked out only when the state is searched for
     const Entry* hit = nullptr;
     int chainFrom = -1;  // the state of the step before, when that step was kept
     size_t firstManifold = 0;
@@ -88,7 +88,8 @@ class RepeatedBodySteps {
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
   void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count);
-  int Find(Track& track, const Pending& p) const;
+  int Find(Track& track, Pending& p) const;
+  bool SameBytes(const Entry& e, const Pending& p) const;
   bool Matches(const Track& track, int entry, const Pending& p) const;
   void Replay(Pending& p, btScalar timeStep);
   void Record(const Pending& p, bool continuous);
@@ -98,7 +99,7 @@ class RepeatedBodySteps {
   std::vector<int> freeTracks_;
   std::vector<Pending> pending_;
   std::vector<btPersistentManifold*> manifolds_;
-  std::vector<unsigned char> keys_;  // this step's states, one after another
+  std::vector<unsigned char> keys_;  // this step's new states, one after another
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
   std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
