@@ -127,8 +127,7 @@ size_t RepeatedBodySteps::heldBytes() const {
     bytes += t.entries.capacity() * sizeof(Entry) +
              t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
     for (const Entry& e : t.entries)
-      bytes += e.key.capacity() + e.outcome.contacts.capacity() * sizeof(int) +
-               e.outcome.points.capacity() * sizeof(btManifoldPoint);
+      bytes += e.bytes.capacity();
   }
   return bytes;
 }
@@ -258,8 +257,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (i + kReadAhead < pending_.size()) {
       if (const Entry* e = predicted(pending_[i + kReadAhead])) {
-        for (size_t at = 0; at < e->key.size(); at += 64) __builtin_prefetch(e->key.data() + at);
-        __builtin_prefetch(e->outcome.points.data());
+        for (size_t at = 0; at < e->bytes.size(); at += 64) __builtin_prefetch(e->bytes.data() + at);
       }
     }
     Pending& p = pending_[i];
@@ -279,8 +277,11 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     if (p.chainFrom >= 0) track.next[static_cast<size_t>(p.chainFrom)] = found;
     track.last = found;
     track.lastStep = clock_;
-    // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it.
+    // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it,
+    // and nothing else reads its manifolds with static ground before the step is over:
+    // they take what the step leaves in them now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
+    RestoreContacts(p);
   }
 }
 
@@ -349,8 +350,7 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
 }
 
 bool RepeatedBodySteps::SameBytes(const Entry& e, const Pending& p) const {
-  return e.key.size() == p.keySize &&
-         std::memcmp(e.key.data(), keys_.data() + p.keyAt, p.keySize) == 0;
+  return e.keySize == p.keySize && std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.keySize) == 0;
 }
 
 bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
@@ -408,6 +408,24 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
   pending_.clear();
 }
 
+void RepeatedBodySteps::RestoreContacts(const Pending& p) const {
+  const unsigned char* at = p.hit->bytes.data() + p.hit->keySize;
+  const unsigned char* points = at + sizeof(int) * p.manifoldCount;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    btPersistentManifold& m = *manifolds_[p.firstManifold + i];
+    int contacts = 0;
+    std::memcpy(&contacts, at + sizeof(int) * i, sizeof contacts);
+    m.setNumContacts(contacts);
+    for (int j = 0; j < contacts; ++j) {
+      btManifoldPoint& slot = m.getContactPoint(j);
+      void* user = slot.m_userPersistentData;
+      std::memcpy(static_cast<void*>(&slot), points, sizeof slot);
+      points += sizeof slot;
+      slot.m_userPersistentData = user;
+    }
+  }
+}
+
 void RepeatedBodySteps::Replay(Pending& p, btScalar timeStep) {
   const Outcome& o = p.hit->outcome;
   btRigidBody& body = *p.body;
@@ -421,18 +439,6 @@ void RepeatedBodySteps::Replay(Pending& p, btScalar timeStep) {
     if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
   } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
     body.setActivationState(ACTIVE_TAG);
-  }
-  size_t point = 0;
-  for (size_t i = 0; i < p.manifoldCount; ++i) {
-    btPersistentManifold& m = *manifolds_[p.firstManifold + i];
-    const int contacts = o.contacts[i];
-    m.setNumContacts(contacts);
-    for (int j = 0; j < contacts; ++j) {
-      btManifoldPoint& slot = m.getContactPoint(j);
-      void* user = slot.m_userPersistentData;
-      slot = o.points[point++];
-      slot.m_userPersistentData = user;
-    }
   }
   ++replayedSteps_;
 }
@@ -460,8 +466,26 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
   Entry* e = &track.entries[at];
   track.hashes[at] = p.hash;
   track.lastUse[at] = clock_;
-  e->key.assign(keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt),
-                keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt + p.keySize));
+  size_t points = 0;
+  for (size_t i = 0; i < p.manifoldCount; ++i)
+    points += static_cast<size_t>(manifolds_[p.firstManifold + i]->getNumContacts());
+  e->keySize = p.keySize;
+  e->bytes.resize(p.keySize + sizeof(int) * p.manifoldCount + sizeof(btManifoldPoint) * points);
+  unsigned char* to = e->bytes.data();
+  std::memcpy(to, keys_.data() + p.keyAt, p.keySize);
+  to += p.keySize;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    const int contacts = manifolds_[p.firstManifold + i]->getNumContacts();
+    std::memcpy(to, &contacts, sizeof contacts);
+    to += sizeof contacts;
+  }
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    const btPersistentManifold& m = *manifolds_[p.firstManifold + i];
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+      std::memcpy(to, static_cast<const void*>(&m.getContactPoint(j)), sizeof(btManifoldPoint));
+      to += sizeof(btManifoldPoint);
+    }
+  }
   track.next[at] = -1;
   if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at)
     track.next[static_cast<size_t>(p.chainFrom)] = static_cast<int>(at);
@@ -473,13 +497,6 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
   o.linearVelocity = body.getLinearVelocity();
   o.angularVelocity = body.getAngularVelocity();
   o.hitFraction = body.getHitFraction();
-  o.contacts.clear();
-  o.points.clear();
-  for (size_t i = 0; i < p.manifoldCount; ++i) {
-    const btPersistentManifold& m = *manifolds_[p.firstManifold + i];
-    o.contacts.push_back(m.getNumContacts());
-    for (int j = 0; j < m.getNumContacts(); ++j) o.points.push_back(m.getContactPoint(j));
-  }
   ++recordedSteps_;
 }
 
