@@ -454,6 +454,13 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     return;
   Track& track = tracks_[p.track];
   size_t at = track.entries.size();
+  if (at == 0) {
+    // Room for the whole round at once: growing it state by state moves every kept state.
+    track.entries.reserve(kStatesPerBody);
+    track.hashes.reserve(kStatesPerBody);
+    track.lastUse.reserve(kStatesPerBody);
+    track.next.reserve(kStatesPerBody);
+  }
   if (at < kStatesPerBody) {
     track.entries.emplace_back();
     track.hashes.push_back(0);
