@@ -127,8 +127,7 @@ size_t RepeatedBodySteps::heldBytes() const {
     bytes += t.entries.capacity() * sizeof(Entry) +
              t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
     for (const Entry& e : t.entries)
-      bytes += e.key.capacity() + e.outcome.contacts.capacity() * sizeof(int) +
-               e.outcome.points.capacity() * sizeof(btManifoldPoint);
+      bytes += e.bytes.capacity();
   }
   return bytes;
 }
@@ -240,10 +239,6 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   // what each body met after its last state, while it works on earlier bodies.
   for (Pending& p : pending_) {
     if (p.dropped) continue;
-    p.keyAt = keys_.size();
-    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
-    p.keySize = keys_.size() - p.keyAt;
-    p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
     const Track& track = tracks_[p.track];
     if (track.last >= 0 && track.lastStep + 1 == clock_) {
       p.chainFrom = track.last;
@@ -262,23 +257,31 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (i + kReadAhead < pending_.size()) {
       if (const Entry* e = predicted(pending_[i + kReadAhead])) {
-        for (size_t at = 0; at < e->key.size(); at += 64) __builtin_prefetch(e->key.data() + at);
-        __builtin_prefetch(e->outcome.points.data());
+        for (size_t at = 0; at < e->bytes.size(); at += 64) __builtin_prefetch(e->bytes.data() + at);
       }
     }
     Pending& p = pending_[i];
     if (p.dropped) continue;
+    // Only a state met for the first time needs its bytes after the step, to be kept:
+    // the room of a known one is taken again by the next body, so it stays in cache.
+    p.keyAt = keys_.size();
+    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
+    p.keySize = keys_.size() - p.keyAt;
     Track& track = tracks_[p.track];
     const int found = Find(track, p);
     if (found < 0) continue;
+    keys_.resize(p.keyAt);
     const auto at = static_cast<size_t>(found);
     p.hit = &track.entries[at];
     track.lastUse[at] = clock_;
     if (p.chainFrom >= 0) track.next[static_cast<size_t>(p.chainFrom)] = found;
     track.last = found;
     track.lastStep = clock_;
-    // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it.
+    // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it,
+    // and nothing else reads its manifolds with static ground before the step is over:
+    // they take what the step leaves in them now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
+    RestoreContacts(p);
   }
 }
 
@@ -346,19 +349,23 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
   keys_.resize(static_cast<size_t>(h.end() - keys_.data()));
 }
 
-bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
-  const auto i = static_cast<size_t>(entry);
-  if (track.hashes[i] != p.hash) return false;
-  const std::vector<unsigned char>& key = track.entries[i].key;
-  return key.size() == p.keySize && std::memcmp(key.data(), keys_.data() + p.keyAt, p.keySize) == 0;
+bool RepeatedBodySteps::SameBytes(const Entry& e, const Pending& p) const {
+  return e.keySize == p.keySize && std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.keySize) == 0;
 }
 
-int RepeatedBodySteps::Find(Track& track, const Pending& p) const {
-  // A body going round its states meets them in the same order each time.
+bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
+  const auto i = static_cast<size_t>(entry);
+  return track.hashes[i] == p.hash && SameBytes(track.entries[i], p);
+}
+
+int RepeatedBodySteps::Find(Track& track, Pending& p) const {
+  // A body going round its states meets them in the same order each time, so the
+  // state that came next last time is compared byte for byte before any hashing.
   if (p.chainFrom >= 0) {
     const int next = track.next[static_cast<size_t>(p.chainFrom)];
-    if (next >= 0 && Matches(track, next, p)) return next;
+    if (next >= 0 && SameBytes(track.entries[static_cast<size_t>(next)], p)) return next;
   }
+  p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
   for (size_t i = 0; i < track.hashes.size(); ++i)
     if (Matches(track, static_cast<int>(i), p)) return static_cast<int>(i);
   return -1;
@@ -401,6 +408,24 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
   pending_.clear();
 }
 
+void RepeatedBodySteps::RestoreContacts(const Pending& p) const {
+  const unsigned char* at = p.hit->bytes.data() + p.hit->keySize;
+  const unsigned char* points = at + sizeof(int) * p.manifoldCount;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    btPersistentManifold& m = *manifolds_[p.firstManifold + i];
+    int contacts = 0;
+    std::memcpy(&contacts, at + sizeof(int) * i, sizeof contacts);
+    m.setNumContacts(contacts);
+    for (int j = 0; j < contacts; ++j) {
+      btManifoldPoint& slot = m.getContactPoint(j);
+      void* user = slot.m_userPersistentData;
+      std::memcpy(static_cast<void*>(&slot), points, sizeof slot);
+      points += sizeof slot;
+      slot.m_userPersistentData = user;
+    }
+  }
+}
+
 void RepeatedBodySteps::Replay(Pending& p, btScalar timeStep) {
   const Outcome& o = p.hit->outcome;
   btRigidBody& body = *p.body;
@@ -414,18 +439,6 @@ void RepeatedBodySteps::Replay(Pending& p, btScalar timeStep) {
     if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
   } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
     body.setActivationState(ACTIVE_TAG);
-  }
-  size_t point = 0;
-  for (size_t i = 0; i < p.manifoldCount; ++i) {
-    btPersistentManifold& m = *manifolds_[p.firstManifold + i];
-    const int contacts = o.contacts[i];
-    m.setNumContacts(contacts);
-    for (int j = 0; j < contacts; ++j) {
-      btManifoldPoint& slot = m.getContactPoint(j);
-      void* user = slot.m_userPersistentData;
-      slot = o.points[point++];
-      slot.m_userPersistentData = user;
-    }
   }
   ++replayedSteps_;
 }
@@ -441,6 +454,13 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     return;
   Track& track = tracks_[p.track];
   size_t at = track.entries.size();
+  if (at == 0) {
+    // Room for the whole round at once: growing it state by state moves every kept state.
+    track.entries.reserve(kStatesPerBody);
+    track.hashes.reserve(kStatesPerBody);
+    track.lastUse.reserve(kStatesPerBody);
+    track.next.reserve(kStatesPerBody);
+  }
   if (at < kStatesPerBody) {
     track.entries.emplace_back();
     track.hashes.push_back(0);
@@ -453,8 +473,26 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
   Entry* e = &track.entries[at];
   track.hashes[at] = p.hash;
   track.lastUse[at] = clock_;
-  e->key.assign(keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt),
-                keys_.begin() + static_cast<std::ptrdiff_t>(p.keyAt + p.keySize));
+  size_t points = 0;
+  for (size_t i = 0; i < p.manifoldCount; ++i)
+    points += static_cast<size_t>(manifolds_[p.firstManifold + i]->getNumContacts());
+  e->keySize = p.keySize;
+  e->bytes.resize(p.keySize + sizeof(int) * p.manifoldCount + sizeof(btManifoldPoint) * points);
+  unsigned char* to = e->bytes.data();
+  std::memcpy(to, keys_.data() + p.keyAt, p.keySize);
+  to += p.keySize;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    const int contacts = manifolds_[p.firstManifold + i]->getNumContacts();
+    std::memcpy(to, &contacts, sizeof contacts);
+    to += sizeof contacts;
+  }
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    const btPersistentManifold& m = *manifolds_[p.firstManifold + i];
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+      std::memcpy(to, static_cast<const void*>(&m.getContactPoint(j)), sizeof(btManifoldPoint));
+      to += sizeof(btManifoldPoint);
+    }
+  }
   track.next[at] = -1;
   if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at)
     track.next[static_cast<size_t>(p.chainFrom)] = static_cast<int>(at);
@@ -466,13 +504,6 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
   o.linearVelocity = body.getLinearVelocity();
   o.angularVelocity = body.getAngularVelocity();
   o.hitFraction = body.getHitFraction();
-  o.contacts.clear();
-  o.points.clear();
-  for (size_t i = 0; i < p.manifoldCount; ++i) {
-    const btPersistentManifold& m = *manifolds_[p.firstManifold + i];
-    o.contacts.push_back(m.getNumContacts());
-    for (int j = 0; j < m.getNumContacts(); ++j) o.points.push_back(m.getContactPoint(j));
-  }
   ++recordedSteps_;
 }
 

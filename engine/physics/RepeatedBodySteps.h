@@ -24,7 +24,7 @@ namespace eng {
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
-// over them), AfterSolve before bodies are integrated, Integrated at each replayed body's
+// over them, and gives their manifolds what the step leaves in them), AfterSolve before bodies are integrated, Integrated at each replayed body's
 // turn in the integration order, and Finish once the step is over.
 class RepeatedBodySteps {
  public:
@@ -51,11 +51,13 @@ class RepeatedBodySteps {
     btVector3 linearVelocity{0, 0, 0};
     btVector3 angularVelocity{0, 0, 0};
     btScalar hitFraction = 1;
-    std::vector<int> contacts;  // per manifold, in the order they were keyed
-    std::vector<btManifoldPoint> points;
   };
+  // The state's bytes, then what the step left in its manifolds (per manifold, in the
+  // order they were keyed, the number of contacts and then the points), in one block so
+  // that a hand-back reads one run of memory.
   struct Entry {
-    std::vector<unsigned char> key;
+    std::vector<unsigned char> bytes;
+    size_t keySize = 0;
     Outcome outcome;
   };
   // Hashes, ages and what came after each state apart from the states themselves, so
@@ -74,7 +76,7 @@ class RepeatedBodySteps {
     int track = -1;
     size_t keyAt = 0;
     size_t keySize = 0;
-    uint64_t hash = 0;
+    uint64_t hash = 0;  // worked out only when the state is searched for
     const Entry* hit = nullptr;
     int chainFrom = -1;  // the state of the step before, when that step was kept
     size_t firstManifold = 0;
@@ -88,8 +90,10 @@ class RepeatedBodySteps {
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
   void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count);
-  int Find(Track& track, const Pending& p) const;
+  int Find(Track& track, Pending& p) const;
+  bool SameBytes(const Entry& e, const Pending& p) const;
   bool Matches(const Track& track, int entry, const Pending& p) const;
+  void RestoreContacts(const Pending& p) const;
   void Replay(Pending& p, btScalar timeStep);
   void Record(const Pending& p, bool continuous);
 
@@ -98,7 +102,7 @@ class RepeatedBodySteps {
   std::vector<int> freeTracks_;
   std::vector<Pending> pending_;
   std::vector<btPersistentManifold*> manifolds_;
-  std::vector<unsigned char> keys_;  // this step's states, one after another
+  std::vector<unsigned char> keys_;  // this step's new states, one after another
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
   std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
