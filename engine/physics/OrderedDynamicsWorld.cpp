@@ -119,7 +119,7 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
     integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
 }
 
-void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {
   releasePredictiveContacts();
   const btDispatcherInfo& dispatch = getDispatchInfo();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -127,8 +127,8 @@ void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     body.setHitFraction(1);
     if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
     const btTransform& now = body.getWorldTransform();
-    btTransform next;
-    body.predictIntegratedTransform(timeStep, next);
+    // Where the motion prediction just put the body, from the same pose and velocities.
+    const btTransform& next = body.getInterpolationWorldTransform();
     const btScalar motion2 = (next.getOrigin() - now.getOrigin()).length2();
     const btScalar threshold2 = body.getCcdSquareMotionThreshold();
     if (!dispatch.m_useContinuous || threshold2 == 0 || threshold2 >= motion2) continue;

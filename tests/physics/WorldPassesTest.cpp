@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,25 @@ namespace {
 constexpr int kSteps = 480;
 constexpr btScalar kStep = 1.0f / 50.0f;
 
-// The world with Bullet's own walks over every object.
+bool SameBits(const btTransform& a, const btTransform& b) {
+  for (int r = 0; r < 3; ++r)
+    if (std::memcmp(a.getBasis()[r].m_floats, b.getBasis()[r].m_floats, 3 * sizeof(btScalar)))
+      return false;
+  return std::memcmp(a.getOrigin().m_floats, b.getOrigin().m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// The world with Bullet's own walks over every object. It also checks, where the
+// world's look-ahead for fast bodies takes each awake body's next pose from the motion
+// prediction, that working it out afresh gives the same.
 class BulletPassesWorld : public eng::OrderedDynamicsWorld {
  public:
   using OrderedDynamicsWorld::OrderedDynamicsWorld;
   void applyGravity() override { btDiscreteDynamicsWorld::applyGravity(); }
   void synchronizeMotionStates() override { btDiscreteDynamicsWorld::synchronizeMotionStates(); }
+
+  int predictionsChecked = 0;
+  int predictionsDiffering = 0;
+  int predictiveContacts = 0;
 
  protected:
   void saveKinematicState(btScalar timeStep) override {
@@ -35,6 +49,18 @@ class BulletPassesWorld : public eng::OrderedDynamicsWorld {
   }
   void predictUnconstraintMotion(btScalar timeStep) override {
     btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+  }
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody& body = *m_nonStaticRigidBodies[i];
+      if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+      btTransform next;
+      body.predictIntegratedTransform(timeStep, next);
+      ++predictionsChecked;
+      if (!SameBits(next, body.getInterpolationWorldTransform())) ++predictionsDiffering;
+    }
+    OrderedDynamicsWorld::createPredictiveContacts(timeStep);
+    predictiveContacts += m_predictiveManifolds.size();
   }
 };
 
@@ -56,6 +82,9 @@ class Yard {
     Add({-6, 0.3f, -6}, {0.8f, 0.3f, 0.8f}, true);
     Add({6, 0.9f, -6}, {0.3f, 0.9f, 0.3f}, false);
     Add({3, 4, -3}, {0.5f, 0.5f, 0.5f}, false);
+    // Fast enough for the look-ahead that keeps it from passing through the ground.
+    Add({-3, 9, -3}, {0.5f, 0.5f, 0.5f}, false);
+    boxes_.back()->setLinearVelocity({0, -25, 0});
     paddleShape_ = std::make_unique<btBoxShape>(btVector3(0.3f, 0.8f, 1.5f));
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, paddleShape_.get());
     info.m_startWorldTransform.setOrigin({-9, 0.8f, 0});
@@ -137,6 +166,8 @@ class Yard {
     return out;
   }
 
+  const eng::OrderedDynamicsWorld& world() const { return *world_; }
+
   int sleeping() const {
     int n = 0;
     for (const auto& b : boxes_) n += b->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
@@ -166,6 +197,8 @@ class Yard {
     auto body = std::make_unique<btRigidBody>(info);
     body->setSleepingThresholds(0.1f, 0.1f);
     if (upright) body->setAngularFactor(0);
+    body->setCcdMotionThreshold(0.5f * half[half.minAxis()]);
+    body->setCcdSweptSphereRadius(0.4f * half[half.minAxis()]);
     world_->addRigidBody(body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     boxes_.push_back(std::move(body));
   }
@@ -194,6 +227,10 @@ TEST(WorldPassesTest, SkippingSleepingBodiesLeavesBulletInTheStateItsOwnPassesWo
   }
   // The comparison means something only if much of the yard slept for a while.
   EXPECT_GE(mostAsleep, 8);
+  const auto& checked = static_cast<const BulletPassesWorld&>(bullet.world());
+  EXPECT_GT(checked.predictionsChecked, 1000);
+  EXPECT_EQ(checked.predictionsDiffering, 0);
+  EXPECT_GT(checked.predictiveContacts, 0);
 }
 
 }  // namespace
