@@ -1,6 +1,7 @@
 #include "engine/physics/OrderedDynamicsWorld.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
@@ -25,6 +26,8 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroad
 
 void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                                               int collisionFilterMask) {
+  assert(!(object->isKinematicObject() && object->isStaticObject()) &&
+         "a kinematic body must not carry the static mark");
   if (!HasCreationSerial(*object)) SetCreationSerial(*object, nextSerial_++);
   btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
 }
@@ -54,6 +57,31 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
   stepping_ = false;
   repeated_.Finish(timeStep, getDispatchInfo().m_useContinuous);
+}
+
+void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
+  kinematicStep_ = timeStep;
+}
+
+void OrderedDynamicsWorld::applyGravity() {
+  gravityDue_ = true;
+}
+
+void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isKinematicObject()) {
+      if (kinematicStep_ != 0 && body.getActivationState() != ISLAND_SLEEPING)
+        body.saveKinematicState(kinematicStep_);
+      continue;
+    }
+    if (body.isStaticObject() || !body.isActive()) continue;
+    if (gravityDue_) body.applyGravity();
+    body.applyDamping(timeStep);
+    body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+  }
+  kinematicStep_ = 0;
+  gravityDue_ = false;
 }
 
 void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
@@ -91,7 +119,7 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
     integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
 }
 
-void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {
   releasePredictiveContacts();
   const btDispatcherInfo& dispatch = getDispatchInfo();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -99,8 +127,8 @@ void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     body.setHitFraction(1);
     if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
     const btTransform& now = body.getWorldTransform();
-    btTransform next;
-    body.predictIntegratedTransform(timeStep, next);
+    // Where the motion prediction just put the body, from the same pose and velocities.
+    const btTransform& next = body.getInterpolationWorldTransform();
     const btScalar motion2 = (next.getOrigin() - now.getOrigin()).length2();
     const btScalar threshold2 = body.getCcdSquareMotionThreshold();
     if (!dispatch.m_useContinuous || threshold2 == 0 || threshold2 >= motion2) continue;
