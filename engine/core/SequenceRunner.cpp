@@ -1,6 +1,8 @@
 #include "engine/core/SequenceRunner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -12,6 +14,7 @@ namespace eng {
 namespace {
 constexpr double kAnyTurn = -std::numeric_limits<double>::infinity();
 constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr float kNoPeriod = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
 SequenceRunner::~SequenceRunner() {
@@ -27,6 +30,7 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   entries_.push_back(std::move(e));
   notBefore_.push_back(kAnyTurn);
   wakeFlag_.push_back(nullptr);
+  wakePeriod_.push_back(kNoPeriod);
   wakeFrame_.push_back(entries_.back().root.address());
   // Runs at once up to its first wait, like any call made from the starter.
   Drive(entries_.size() - 1, true);
@@ -82,7 +86,7 @@ void SequenceRunner::StopAllOf(const Component* owner) {
 void SequenceRunner::Retire(Entry& e) {
   e.alive = false;
   // Never looked at again, and what its flag wait watched may go with its owner.
-  SetWake(static_cast<size_t>(&e - entries_.data()), kNever, nullptr);
+  SetWake(static_cast<size_t>(&e - entries_.data()), kNever, nullptr, kNoPeriod);
   if (Component* owner = e.owner.Get(); owner && owner->liveSequences_ > 0) --owner->liveSequences_;
 }
 
@@ -109,6 +113,9 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
     case SequenceWait::Kind::Until:
       return !w.predicate || w.predicate();
     case SequenceWait::Kind::Flag:
+      return *w.flag;
+    // The tick keeps the time of this wait, starting its periods again without it.
+    case SequenceWait::Kind::PeriodsUntilFlag:
       return *w.flag;
     case SequenceWait::Kind::Child:
       return false;
@@ -166,8 +173,10 @@ void SequenceRunner::Drive(size_t index, bool first) {
   // is passed over without its frame being touched.
   if (cur.alive && !cur.root.done() && !failed) {
     const SequenceWait& w = h.promise().wait;
-    SetWake(index, w.kind == SequenceWait::Kind::GameSeconds ? w.until : kAnyTurn,
-            w.kind == SequenceWait::Kind::Flag ? w.flag : nullptr);
+    using Kind = SequenceWait::Kind;
+    const bool periods = w.kind == Kind::PeriodsUntilFlag;
+    SetWake(index, w.kind == Kind::GameSeconds || periods ? w.until : kAnyTurn,
+            w.kind == Kind::Flag || periods ? w.flag : nullptr, periods ? w.period : kNoPeriod);
   }
   if (!cur.alive || cur.root.done() || failed) {
     if (cur.alive) Retire(cur);
@@ -177,9 +186,10 @@ void SequenceRunner::Drive(size_t index, bool first) {
   }
 }
 
-void SequenceRunner::SetWake(size_t index, double notBefore, const bool* flag) {
+void SequenceRunner::SetWake(size_t index, double notBefore, const bool* flag, float period) {
   notBefore_[index] = notBefore;
   wakeFlag_[index] = flag;
+  wakePeriod_[index] = period;
 }
 
 size_t SequenceRunner::NextDue(size_t from, size_t end, double now) const {
@@ -209,9 +219,16 @@ void SequenceRunner::Tick() {
         __builtin_prefetch(wakeFrame_[next]);
       }
     }
-    const bool* flag = wakeFlag_[i];
-    const Entry& e = entries_[i];
-    if (!(now < notBefore_[i]) && (!flag || *flag) && e.alive && !e.running) Drive(i, false);
+    if (!(now < notBefore_[i])) {
+      const bool* flag = wakeFlag_[i];
+      if (!flag || *flag) {
+        const Entry& e = entries_[i];
+        if (e.alive && !e.running) Drive(i, false);
+      } else if (const float period = wakePeriod_[i]; !std::isnan(period)) {
+        // What the sequence would do at this turn: wait another period from now.
+        notBefore_[i] = now + period;
+      }
+    }
     i = next;
   }
   ticking_ = false;
@@ -227,6 +244,7 @@ void SequenceRunner::Compact() {
       entries_[kept] = std::move(entries_[i]);
       notBefore_[kept] = notBefore_[i];
       wakeFlag_[kept] = wakeFlag_[i];
+      wakePeriod_[kept] = wakePeriod_[i];
       wakeFrame_[kept] = wakeFrame_[i];
     }
     ++kept;
@@ -234,6 +252,7 @@ void SequenceRunner::Compact() {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
   notBefore_.resize(kept);
   wakeFlag_.resize(kept);
+  wakePeriod_.resize(kept);
   wakeFrame_.resize(kept);
   dirty_ = false;
 }

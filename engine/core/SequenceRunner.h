@@ -40,13 +40,16 @@ class SequenceRunner {
   };
   // What the tick reads first for each entry, beside the entries and in the same
   // order: the game time before which it cannot go on (minus infinity when it may at
-  // any turn, infinity once it has ended), the flag it waits on if any, and its
-  // coroutine frame, fetched ahead. Most sequences wait out their seconds, and the
-  // tick passes over those that are not due in one tight walk of the times alone.
+  // any turn, infinity once it has ended), the flag it waits on if any, the period a
+  // wait for periods until a flag starts again with when the flag is not set (NaN for
+  // other waits), and its coroutine frame, fetched ahead. Most sequences wait out
+  // their seconds, and the tick passes over those that are not due in one tight walk
+  // of the times alone.
   std::vector<double> notBefore_;
   std::vector<const bool*> wakeFlag_;
+  std::vector<float> wakePeriod_;
   std::vector<const void*> wakeFrame_;
-  void SetWake(size_t index, double notBefore, const bool* flag);
+  void SetWake(size_t index, double notBefore, const bool* flag, float period);
   // The first entry from `from` on, below `end`, whose time has come.
   size_t NextDue(size_t from, size_t end, double now) const;
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
