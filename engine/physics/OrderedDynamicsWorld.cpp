@@ -30,6 +30,14 @@ void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int col
          "a kinematic body must not carry the static mark");
   if (!HasCreationSerial(*object)) SetCreationSerial(*object, nextSerial_++);
   btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
+  // A moving body has just been put on Bullet's list of them when it comes here.
+  const int moving = m_nonStaticRigidBodies.size();
+  if (moving == 0 || m_nonStaticRigidBodies[moving - 1] != object) fixed_.push_back(object);
+}
+
+void OrderedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+  std::erase(fixed_, object);
+  btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
 void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
@@ -68,8 +76,10 @@ void OrderedDynamicsWorld::applyGravity() {
 }
 
 void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  awake_.resize(0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isActive()) awake_.push_back(&body);
     if (body.isKinematicObject()) {
       if (kinematicStep_ != 0 && body.getActivationState() != ISLAND_SLEEPING)
         body.saveKinematicState(kinematicStep_);
@@ -85,8 +95,19 @@ void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
+  std::erase(fixed_, body);
   repeated_.Forget(*body);
   btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void OrderedDynamicsWorld::updateAabbs() {
+  if (!stepping_ || m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  for (btCollisionObject* o : fixed_)
+    if (o->isActive()) updateSingleAabb(o);
+  for (int i = 0; i < awake_.size(); ++i) updateSingleAabb(awake_[i]);
 }
 
 void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
@@ -122,10 +143,10 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
 void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {
   releasePredictiveContacts();
   const btDispatcherInfo& dispatch = getDispatchInfo();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody& body = *m_nonStaticRigidBodies[i];
+  for (int i = 0; i < awake_.size(); ++i) {
+    btRigidBody& body = *awake_[i];
     body.setHitFraction(1);
-    if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+    if (body.isStaticOrKinematicObject()) continue;
     const btTransform& now = body.getWorldTransform();
     // Where the motion prediction just put the body, from the same pose and velocities.
     const btTransform& next = body.getInterpolationWorldTransform();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/RepeatedBodySteps.h"
@@ -25,7 +27,12 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   void addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                           int collisionFilterMask) override;
   void removeRigidBody(btRigidBody* body) override;
+  void removeCollisionObject(btCollisionObject* object) override;
   void performDiscreteCollisionDetection() override;
+  // Within a step, the boxes of the bodies awake when it began (as the motion
+  // prediction found them) and of the awake objects that are not bodies, instead of a
+  // walk over every object of the world.
+  void updateAabbs() override;
   // Gravity is added in the pass that predicts each body's motion.
   void applyGravity() override;
   // No body of this world has a motion state to tell.
@@ -44,11 +51,16 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   void saveKinematicState(btScalar timeStep) override;
   void predictUnconstraintMotion(btScalar timeStep) override;
   // Bullet's predicted contacts for fast bodies, with ties between what a sweep
-  // meets at the same point settled by creation order.
+  // meets at the same point settled by creation order. Only awake bodies are looked
+  // at; the others have their hit fraction reset when the islands are built.
   void createPredictiveContacts(btScalar timeStep) override;
   // Bodies are integrated in order, a replayed one taking its known pose at its turn,
   // so a fast body's look-ahead sees each of them where Bullet would have had it.
   void integrateTransforms(btScalar timeStep) override;
+
+  // The bodies awake at the start of this step, in creation order, as the motion
+  // prediction found them; valid while the world steps.
+  btAlignedObjectArray<btRigidBody*> awake_;
 
  private:
   void AddPredictiveContact(btRigidBody& body, const btCollisionObject& hit,
@@ -59,6 +71,8 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   bool stepping_ = false;
   bool gravityDue_ = false;
   btScalar kinematicStep_ = 0;  // the step kinematic velocities are still due for, or 0
+  // The objects of the world that are not moving bodies (static colliders, triggers).
+  std::vector<btCollisionObject*> fixed_;
   int batchSize_;
   int nextSerial_ = 1;
 };

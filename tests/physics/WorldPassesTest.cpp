@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,10 +12,10 @@
 #include "engine/physics/OrderedDynamicsWorld.h"
 
 // The world walks its bodies in its own way where Bullet walks every object of the
-// world (kinematic velocities, gravity, motion prediction, ...), leaving sleeping ones
-// alone. A yard where bodies settle, fall asleep, are swept awake by a kinematic paddle,
-// are pushed and are put to sleep with a push still on them is stepped twice: by the
-// world as it is and by the same world with Bullet's own passes put back. Every body
+// world (kinematic velocities, gravity, motion prediction, boxes, the look-ahead for
+// fast bodies), leaving sleeping ones alone. A yard where bodies settle, fall asleep, are swept
+// awake by a kinematic paddle, are pushed and are put to sleep with a push still on them is stepped
+// twice: by the world as it is and by the same world with Bullet's own passes put back. Every body
 // must be in the same state to the bit after every step.
 
 namespace physics_test {
@@ -48,11 +49,16 @@ class BulletPassesWorld : public eng::OrderedDynamicsWorld {
     btDiscreteDynamicsWorld::saveKinematicState(timeStep);
   }
   void predictUnconstraintMotion(btScalar timeStep) override {
+    awake_.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->isActive()) awake_.push_back(m_nonStaticRigidBodies[i]);
     btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
   }
+  void updateAabbs() override { btCollisionWorld::updateAabbs(); }
   void createPredictiveContacts(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody& body = *m_nonStaticRigidBodies[i];
+      body.setHitFraction(1);
       if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
       btTransform next;
       body.predictIntegratedTransform(timeStep, next);
@@ -73,6 +79,8 @@ class Yard {
                             : std::make_unique<eng::OrderedDynamicsWorld>(
                                   &dispatcher_, &broadphase_, &solver_, &config_)) {
     world_->setGravity({0, -9.81f, 0});
+    // As the bridge has it: boxes of sleeping bodies are left alone.
+    world_->setForceUpdateAllAabbs(false);
     Slab({0, -0.5f, 0}, {12, 0.5f, 12});
     // A row of boxes to be swept, a stack of three, and loners that are only pushed.
     for (int i = 0; i < 6; ++i)
@@ -153,8 +161,15 @@ class Yard {
     };
     body(*paddle_);
     for (const auto& b : boxes_) body(*b);
+    const std::string bodies = out;
+    // Contacts by the pair of objects they join: the order Bullet keeps them in follows
+    // the order boxes were brought up to date, which is no outcome.
+    std::vector<std::string> manifolds;
     for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
       const btPersistentManifold& m = *dispatcher_.getManifoldByIndexInternal(i);
+      out.clear();
+      const int serials[] = {m.getBody0()->getUserIndex2(), m.getBody1()->getUserIndex2()};
+      put(serials, sizeof serials);
       for (int j = 0; j < m.getNumContacts(); ++j) {
         const btManifoldPoint& p = m.getContactPoint(j);
         vec(p.m_positionWorldOnA);
@@ -162,7 +177,11 @@ class Yard {
         const btScalar values[] = {p.m_distance1, p.m_appliedImpulse, p.m_appliedImpulseLateral1};
         put(values, sizeof values);
       }
+      manifolds.push_back(out);
     }
+    std::sort(manifolds.begin(), manifolds.end());
+    out = bodies;
+    for (const std::string& m : manifolds) out += m;
     return out;
   }
 
