@@ -163,11 +163,11 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     }
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
     // far, so what it does depends on more than its own state.
+    // Only where the body would go counts, worked out as integration works it out.
     if (continuous && body.getCcdSquareMotionThreshold() != 0) {
-      btTransform next;
-      body.predictIntegratedTransform(timeStep, next);
-      const btScalar motion2 = (next.getOrigin() - body.getWorldTransform().getOrigin()).length2();
-      if (body.getCcdSquareMotionThreshold() < motion2) continue;
+      const btVector3& from = body.getWorldTransform().getOrigin();
+      const btVector3 to = from + body.getLinearVelocity() * timeStep;
+      if (body.getCcdSquareMotionThreshold() < (to - from).length2()) continue;
     }
     const int slot = TrackOf(body);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
@@ -225,14 +225,18 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     take(pa, *b);
     take(pb, *a);
   }
-  std::stable_sort(owned_.begin(), owned_.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (size_t i = 0; i < owned_.size();) {
-    Pending& p = pending_[owned_[i].first];
-    p.firstManifold = manifolds_.size();
-    for (; i < owned_.size() && &pending_[owned_[i].first] == &p; ++i)
-      manifolds_.push_back(owned_[i].second);
-    p.manifoldCount = manifolds_.size() - p.firstManifold;
+  // Each body's manifolds side by side, in the dispatcher's order.
+  for (const auto& [self, m] : owned_) ++pending_[self].manifoldCount;
+  size_t placed = 0;
+  for (Pending& p : pending_) {
+    p.firstManifold = placed;
+    placed += p.manifoldCount;
+    p.manifoldCount = 0;
+  }
+  manifolds_.resize(placed);
+  for (const auto& [self, m] : owned_) {
+    Pending& p = pending_[self];
+    manifolds_[p.firstManifold + p.manifoldCount++] = m;
   }
 
   // The kept states are many and spread over memory: the search reads ahead, from
