@@ -343,9 +343,9 @@ eng::PhysicsWorld& Obstacle::Physics() {
 
 eng::Sequence Obstacle::UpdateFlying() {
   for (;;) {
-    // Dormant obstacles, most of a stage, are passed over before their parts are looked up.
     if (active && PlayingManager()) ProbeGround();
-    co_await eng::WaitSeconds{kProbePeriod};
+    // A dormant obstacle, as most of a stage is, would only wait again at each turn.
+    co_await eng::WaitPeriodsUntilFlag{kProbePeriod, &active};
   }
 }
 
@@ -380,7 +380,7 @@ eng::Sequence Obstacle::CustomGravity() {
       body->AddForce(gravity * (gravityScale - 1) * (kGravityPeriod / time().fixedDeltaTime),
                      eng::ForceMode::Acceleration);
     }
-    co_await eng::WaitSeconds{kGravityPeriod};
+    co_await eng::WaitPeriodsUntilFlag{kGravityPeriod, &active};
   }
 }
 

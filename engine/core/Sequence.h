@@ -9,11 +9,12 @@ namespace eng {
 
 // What a suspended sequence waits for.
 struct SequenceWait {
-  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Flag, Child };
+  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Flag, Child, PeriodsUntilFlag };
   Kind kind = Kind::NextFrame;
   double until = 0;  // game or real time at which the wait ends
   std::function<bool()> predicate;
-  const bool* flag = nullptr;  // what a Flag wait watches
+  const bool* flag = nullptr;  // what a Flag or PeriodsUntilFlag wait watches
+  float period = 0;            // the seconds of one PeriodsUntilFlag wait
 };
 
 // A timed sequence: a C++20 coroutine that awaits NextFrame, WaitSeconds,
@@ -139,6 +140,26 @@ struct WaitForFlag {
     SequenceWait& w = h.promise().wait;
     detail::SetTimedWait(w, SequenceWait::Kind::Flag, 0);
     w.flag = flag;
+  }
+  void await_resume() const noexcept {}
+};
+
+// Waits `seconds` of game time; when they are over and `*flag` reads false, waits as
+// long again from there, and so on, going on at the end of the first wait that finds
+// the flag set. The same as looping on WaitSeconds until the flag is seen set, to the
+// frame, but the turns in between are not taken: a periodic behaviour of an object
+// that does nothing while the object is switched off costs nothing meanwhile. The flag
+// must outlive the wait (a member of the owner).
+struct WaitPeriodsUntilFlag {
+  float seconds;
+  const bool* flag;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    SequenceWait& w = h.promise().wait;
+    detail::SetTimedWait(w, SequenceWait::Kind::PeriodsUntilFlag,
+                         detail::CurrentGameTime() + seconds);
+    w.flag = flag;
+    w.period = seconds;
   }
   void await_resume() const noexcept {}
 };

@@ -1,6 +1,8 @@
 #include "engine/core/SequenceRunner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -10,7 +12,9 @@
 namespace eng {
 
 namespace {
-constexpr size_t kLookAhead = 8;
+constexpr double kAnyTurn = -std::numeric_limits<double>::infinity();
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr float kNoPeriod = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
 SequenceRunner::~SequenceRunner() {
@@ -24,7 +28,10 @@ SequenceHandle SequenceRunner::Start(Component* owner, Sequence seq) {
   const uint64_t id = e.id;
   if (owner && owner->liveSequences_++ == 0) owner->firstSequenceId_ = id;
   entries_.push_back(std::move(e));
-  wakes_.push_back(Wake{.frame = entries_.back().root.address()});
+  notBefore_.push_back(kAnyTurn);
+  wakeFlag_.push_back(nullptr);
+  wakePeriod_.push_back(kNoPeriod);
+  wakeFrame_.push_back(entries_.back().root.address());
   // Runs at once up to its first wait, like any call made from the starter.
   Drive(entries_.size() - 1, true);
   return IsRunning(id) ? SequenceHandle{id} : SequenceHandle{};
@@ -79,8 +86,7 @@ void SequenceRunner::StopAllOf(const Component* owner) {
 void SequenceRunner::Retire(Entry& e) {
   e.alive = false;
   // Never looked at again, and what its flag wait watched may go with its owner.
-  wakes_[static_cast<size_t>(&e - entries_.data())] =
-      Wake{std::numeric_limits<double>::infinity(), nullptr};
+  SetWake(static_cast<size_t>(&e - entries_.data()), kNever, nullptr, kNoPeriod);
   if (Component* owner = e.owner.Get(); owner && owner->liveSequences_ > 0) --owner->liveSequences_;
 }
 
@@ -107,6 +113,9 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
     case SequenceWait::Kind::Until:
       return !w.predicate || w.predicate();
     case SequenceWait::Kind::Flag:
+      return *w.flag;
+    // The tick keeps the time of this wait, starting its periods again without it.
+    case SequenceWait::Kind::PeriodsUntilFlag:
       return *w.flag;
     case SequenceWait::Kind::Child:
       return false;
@@ -164,10 +173,10 @@ void SequenceRunner::Drive(size_t index, bool first) {
   // is passed over without its frame being touched.
   if (cur.alive && !cur.root.done() && !failed) {
     const SequenceWait& w = h.promise().wait;
-    Wake& wake = wakes_[index];
-    wake = Wake{.frame = cur.root.address()};
-    if (w.kind == SequenceWait::Kind::GameSeconds) wake.notBefore = w.until;
-    if (w.kind == SequenceWait::Kind::Flag) wake.flag = w.flag;
+    using Kind = SequenceWait::Kind;
+    const bool periods = w.kind == Kind::PeriodsUntilFlag;
+    SetWake(index, w.kind == Kind::GameSeconds || periods ? w.until : kAnyTurn,
+            w.kind == Kind::Flag || periods ? w.flag : nullptr, periods ? w.period : kNoPeriod);
   }
   if (!cur.alive || cur.root.done() || failed) {
     if (cur.alive) Retire(cur);
@@ -177,28 +186,50 @@ void SequenceRunner::Drive(size_t index, bool first) {
   }
 }
 
+void SequenceRunner::SetWake(size_t index, double notBefore, const bool* flag, float period) {
+  notBefore_[index] = notBefore;
+  wakeFlag_[index] = flag;
+  wakePeriod_[index] = period;
+}
+
+size_t SequenceRunner::NextDue(size_t from, size_t end, double now) const {
+  const double* notBefore = notBefore_.data();
+  while (from < end && now < notBefore[from]) ++from;
+  return from;
+}
+
 void SequenceRunner::Tick() {
   ticking_ = true;
-  // Sequences started during this tick wait for the next frame.
+  const double now = time_.time;
+  // Sequences started during this tick wait for the next frame. Only a running
+  // sequence changes what an entry waits for, its own or one it stops (which then
+  // waits for nothing more), so the next due entry can be found before this one runs.
   const size_t count = entries_.size();
-  for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+  size_t i = NextDue(0, count, now);
+  while (i < count) {
+    const size_t next = NextDue(i + 1, count, now);
     // Thousands of sequences belong to objects spread over memory, and each one looked
-    // at costs a cache miss or two. Fetching them a few entries ahead lets the misses
-    // overlap instead of queueing; a prefetch never faults, so a stale pointer is harmless.
-    if (const size_t ahead = i + kLookAhead; ahead < wakes_.size()) {
-      const Wake& next = wakes_[ahead];
-      if (next.flag) {
-        __builtin_prefetch(next.flag);
-      } else if (time_.time >= next.notBefore) {
-        __builtin_prefetch(&entries_[ahead]);
-        __builtin_prefetch(next.frame);
+    // at costs a cache miss or two. Fetching the next one while this one runs lets the
+    // misses overlap; a prefetch never faults, so a stale pointer is harmless.
+    if (next < count) {
+      if (const bool* flag = wakeFlag_[next]) {
+        __builtin_prefetch(flag);
+      } else {
+        __builtin_prefetch(&entries_[next]);
+        __builtin_prefetch(wakeFrame_[next]);
       }
     }
-    const Wake& wake = wakes_[i];
-    if (time_.time < wake.notBefore || (wake.flag && !*wake.flag)) continue;
-    const Entry& e = entries_[i];
-    if (!e.alive || e.running) continue;
-    Drive(i, false);
+    if (!(now < notBefore_[i])) {
+      const bool* flag = wakeFlag_[i];
+      if (!flag || *flag) {
+        const Entry& e = entries_[i];
+        if (e.alive && !e.running) Drive(i, false);
+      } else if (const float period = wakePeriod_[i]; !std::isnan(period)) {
+        // What the sequence would do at this turn: wait another period from now.
+        notBefore_[i] = now + period;
+      }
+    }
+    i = next;
   }
   ticking_ = false;
   Compact();
@@ -211,12 +242,18 @@ void SequenceRunner::Compact() {
     if (!entries_[i].alive && !entries_[i].running) continue;
     if (kept != i) {
       entries_[kept] = std::move(entries_[i]);
-      wakes_[kept] = wakes_[i];
+      notBefore_[kept] = notBefore_[i];
+      wakeFlag_[kept] = wakeFlag_[i];
+      wakePeriod_[kept] = wakePeriod_[i];
+      wakeFrame_[kept] = wakeFrame_[i];
     }
     ++kept;
   }
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
-  wakes_.erase(wakes_.begin() + static_cast<std::ptrdiff_t>(kept), wakes_.end());
+  notBefore_.resize(kept);
+  wakeFlag_.resize(kept);
+  wakePeriod_.resize(kept);
+  wakeFrame_.resize(kept);
   dirty_ = false;
 }
 

@@ -38,13 +38,20 @@ class SequenceRunner {
     bool alive;
     bool running;
   };
-  // What the tick reads first for each entry, beside the entries: a sequence that
-  // waits out its seconds, or on a flag that is not set, costs one look here.
-  struct Wake {
-    double notBefore = -std::numeric_limits<double>::infinity();  // game time
-    const bool* flag = nullptr;
-    const void* frame = nullptr;  // the sequence's coroutine frame, fetched ahead
-  };
+  // What the tick reads first for each entry, beside the entries and in the same
+  // order: the game time before which it cannot go on (minus infinity when it may at
+  // any turn, infinity once it has ended), the flag it waits on if any, the period a
+  // wait for periods until a flag starts again with when the flag is not set (NaN for
+  // other waits), and its coroutine frame, fetched ahead. Most sequences wait out
+  // their seconds, and the tick passes over those that are not due in one tight walk
+  // of the times alone.
+  std::vector<double> notBefore_;
+  std::vector<const bool*> wakeFlag_;
+  std::vector<float> wakePeriod_;
+  std::vector<const void*> wakeFrame_;
+  void SetWake(size_t index, double notBefore, const bool* flag, float period);
+  // The first entry from `from` on, below `end`, whose time has come.
+  size_t NextDue(size_t from, size_t end, double now) const;
   bool Ready(const Sequence::Handle& h, const Entry& e) const;
   Entry* Find(uint64_t id);
   const Entry* Find(uint64_t id) const;
@@ -56,7 +63,6 @@ class SequenceRunner {
 
   const Time& time_;
   std::vector<Entry> entries_;
-  std::vector<Wake> wakes_;  // one for each entry, in the same order
   uint64_t nextId_ = 1;
   bool ticking_ = false;
   bool dirty_ = false;

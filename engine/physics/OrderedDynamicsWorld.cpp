@@ -1,6 +1,7 @@
 #include "engine/physics/OrderedDynamicsWorld.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
@@ -25,8 +26,18 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroad
 
 void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                                               int collisionFilterMask) {
+  assert(!(object->isKinematicObject() && object->isStaticObject()) &&
+         "a kinematic body must not carry the static mark");
   if (!HasCreationSerial(*object)) SetCreationSerial(*object, nextSerial_++);
   btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
+  // A moving body has just been put on Bullet's list of them when it comes here.
+  const int moving = m_nonStaticRigidBodies.size();
+  if (moving == 0 || m_nonStaticRigidBodies[moving - 1] != object) fixed_.push_back(object);
+}
+
+void OrderedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+  std::erase(fixed_, object);
+  btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
 void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
@@ -56,9 +67,47 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   repeated_.Finish(timeStep, getDispatchInfo().m_useContinuous);
 }
 
+void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
+  kinematicStep_ = timeStep;
+}
+
+void OrderedDynamicsWorld::applyGravity() {
+  gravityDue_ = true;
+}
+
+void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  awake_.resize(0);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isActive()) awake_.push_back(&body);
+    if (body.isKinematicObject()) {
+      if (kinematicStep_ != 0 && body.getActivationState() != ISLAND_SLEEPING)
+        body.saveKinematicState(kinematicStep_);
+      continue;
+    }
+    if (body.isStaticObject() || !body.isActive()) continue;
+    if (gravityDue_) body.applyGravity();
+    body.applyDamping(timeStep);
+    body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+  }
+  kinematicStep_ = 0;
+  gravityDue_ = false;
+}
+
 void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
+  std::erase(fixed_, body);
   repeated_.Forget(*body);
   btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void OrderedDynamicsWorld::updateAabbs() {
+  if (!stepping_ || m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  for (btCollisionObject* o : fixed_)
+    if (o->isActive()) updateSingleAabb(o);
+  for (int i = 0; i < awake_.size(); ++i) updateSingleAabb(awake_[i]);
 }
 
 void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
@@ -93,16 +142,16 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
     integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
 }
 
-void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {
   releasePredictiveContacts();
   const btDispatcherInfo& dispatch = getDispatchInfo();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody& body = *m_nonStaticRigidBodies[i];
+  for (int i = 0; i < awake_.size(); ++i) {
+    btRigidBody& body = *awake_[i];
     body.setHitFraction(1);
-    if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+    if (body.isStaticOrKinematicObject()) continue;
     const btTransform& now = body.getWorldTransform();
-    btTransform next;
-    body.predictIntegratedTransform(timeStep, next);
+    // Where the motion prediction just put the body, from the same pose and velocities.
+    const btTransform& next = body.getInterpolationWorldTransform();
     const btScalar motion2 = (next.getOrigin() - now.getOrigin()).length2();
     const btScalar threshold2 = body.getCcdSquareMotionThreshold();
     if (!dispatch.m_useContinuous || threshold2 == 0 || threshold2 >= motion2) continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/RepeatedBodySteps.h"
@@ -15,7 +17,8 @@ class OrderedContactSweep;
 // parted on each step: Bullet drops a share of them each step, a share that grows
 // with the number of pairs in the whole world, and a pair left standing keeps two
 // bodies in one island, which decides when they fall asleep. Bodies are integrated
-// in creation order too.
+// in creation order too. A kinematic body comes without the static mark Bullet gives a
+// massless one (the bridge clears it), so that it is among the world's moving bodies.
 class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -24,19 +27,40 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   void addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                           int collisionFilterMask) override;
   void removeRigidBody(btRigidBody* body) override;
+  void removeCollisionObject(btCollisionObject* object) override;
   void performDiscreteCollisionDetection() override;
+  // Within a step, the boxes of the bodies awake when it began (as the motion
+  // prediction found them) and of the awake objects that are not bodies, instead of a
+  // walk over every object of the world.
+  void updateAabbs() override;
+  // Gravity is added in the pass that predicts each body's motion.
+  void applyGravity() override;
+  // No body of this world has a motion state to tell.
+  void synchronizeMotionStates() override {}
 
   RepeatedBodySteps& repeatedSteps() { return repeated_; }
   const RepeatedBodySteps& repeatedSteps() const { return repeated_; }
 
  protected:
   void internalSingleStepSimulation(btScalar timeStep) override;
+  // Bullet walks every object of the world three times before each step (kinematic
+  // velocities, gravity, motion prediction) although most of them sleep: here one
+  // walk over the bodies does the three, and leaves sleeping bodies alone. A sleeping
+  // body has no velocity, so damping and prediction would only rewrite its
+  // interpolated pose, which nothing reads before it is awake and predicted again.
+  void saveKinematicState(btScalar timeStep) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
   // Bullet's predicted contacts for fast bodies, with ties between what a sweep
-  // meets at the same point settled by creation order.
+  // meets at the same point settled by creation order. Only awake bodies are looked
+  // at; the others have their hit fraction reset when the islands are built.
   void createPredictiveContacts(btScalar timeStep) override;
   // Bodies are integrated in order, a replayed one taking its known pose at its turn,
   // so a fast body's look-ahead sees each of them where Bullet would have had it.
   void integrateTransforms(btScalar timeStep) override;
+
+  // The bodies awake at the start of this step, in creation order, as the motion
+  // prediction found them; valid while the world steps.
+  btAlignedObjectArray<btRigidBody*> awake_;
 
  private:
   void AddPredictiveContact(btRigidBody& body, const btCollisionObject& hit,
@@ -45,6 +69,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   RepeatedBodySteps repeated_;
   btDbvtBroadphase* dbvt_;
   bool stepping_ = false;
+  bool gravityDue_ = false;
+  btScalar kinematicStep_ = 0;  // the step kinematic velocities are still due for, or 0
+  // The objects of the world that are not moving bodies (static colliders, triggers).
+  std::vector<btCollisionObject*> fixed_;
   int batchSize_;
   int nextSerial_ = 1;
 };

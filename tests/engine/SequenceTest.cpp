@@ -184,6 +184,74 @@ TEST_F(SequenceTest, ASecondsWaitThatComesDueResumesInItsStartPlace) {
   EXPECT_EQ(dueFrame, (std::vector<std::string>{"first", "frame", "third"}));
 }
 
+// Waiting for periods until a flag is set must go on in exactly the frames, and at
+// exactly the turns, of a loop that waits out each period and looks at the flag,
+// whatever the frame times, for the flag set and cleared between any two frames.
+TEST_F(SequenceTest, PeriodsUntilAFlagGoOnWhereALoopOfSecondsWaitsWould) {
+  struct Case {
+    const char* name;
+    float period;
+    std::vector<int> flips;  // frames before which the flag changes
+  };
+  const std::vector<Case> cases{
+      {"set before the first period ends", 0.1f, {2}},
+      {"set, cleared and set again", 0.1f, {7, 13, 30}},
+      {"set for a single frame", 0.2f, {20, 21}},
+      {"a period shorter than a frame", 0.001f, {3, 4, 9}},
+      {"a period of nothing", 0.0f, {5, 6}},
+  };
+  using Log = std::vector<std::string>;
+  std::ptrdiff_t wentOn = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Scene own;
+    auto* owner = own.CreateObject("owner")->AddComponent<Host>();
+    bool flag = false;
+    log.clear();
+    auto mark = [&own](Log& out, const char* who) {
+      out.push_back(std::string(who) + std::to_string(own.time().frameCount));
+    };
+    auto periods = [](const bool& f, float period, Log& out, auto note) -> eng::Sequence {
+      for (;;) {
+        if (f) note(out, "P");
+        co_await eng::WaitPeriodsUntilFlag{period, &f};
+      }
+    };
+    auto eachFrame = [](Log& out, auto note) -> eng::Sequence {
+      for (;;) {
+        note(out, "M");
+        co_await eng::NextFrame{};
+      }
+    };
+    auto looping = [](const bool& f, float period, Log& out, auto note) -> eng::Sequence {
+      for (;;) {
+        if (f) note(out, "L");
+        co_await eng::WaitSeconds{period};
+      }
+    };
+    owner->StartSequence(periods(flag, c.period, log, mark));
+    owner->StartSequence(eachFrame(log, mark));
+    owner->StartSequence(looping(flag, c.period, log, mark));
+    for (int frame = 0; frame < 40; ++frame) {
+      if (std::find(c.flips.begin(), c.flips.end(), frame) != c.flips.end()) flag = !flag;
+      own.Frame(frame % 3 == 0 ? 1.0f / 30 : 1.0f / 90);
+    }
+    // What the loop did, with a P put in just before each frame's marker wherever the
+    // loop went on in that frame.
+    Log expected;
+    for (const std::string& s : log) {
+      if (s[0] == 'P') continue;
+      const std::string frame = s.substr(1);
+      if (s[0] == 'M' && std::find(log.begin(), log.end(), "L" + frame) != log.end())
+        expected.push_back("P" + frame);
+      expected.push_back(s);
+    }
+    wentOn += std::count_if(log.begin(), log.end(), [](auto& s) { return s[0] == 'L'; });
+    EXPECT_EQ(log, expected);
+  }
+  EXPECT_GT(wentOn, 0);
+}
+
 class Sleeper : public eng::Component {
  public:
   bool awake = false;
