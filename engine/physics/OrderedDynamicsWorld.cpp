@@ -40,6 +40,17 @@ void OrderedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
   btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
+int OrderedDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps,
+                                         btScalar fixedTimeStep) {
+  movedKnown_ = false;
+  stepsThisCall_ = 0;
+  const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  // Only one step's bodies are told apart: of several, the last could miss what the
+  // ones before moved.
+  movedKnown_ = stepsThisCall_ == 1 && integratedInOrder_;
+  return steps;
+}
+
 void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   // Bodies are moved one after another and a fast one sweeps against the others
   // where they are at that moment, some already moved, some not yet; Bullet's list of
@@ -61,6 +72,7 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   info.m_minimumSolverBatchSize = coupled ? 1 : batchSize_;
   // Bullet checks for parted pairs only on steps where something in the world moved.
   dbvt_->m_needcleanup = true;
+  ++stepsThisCall_;
   stepping_ = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
   stepping_ = false;
@@ -122,7 +134,9 @@ void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
 }
 
 void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
-  if (m_applySpeculativeContactRestitution) {
+  integrated_.resize(0);
+  integratedInOrder_ = !m_applySpeculativeContactRestitution;
+  if (!integratedInOrder_) {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     return;
   }
@@ -131,6 +145,7 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
   int start = 0;
   for (int i = 0; i < count; ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isActive()) integrated_.push_back(&body);
     if (!repeated_.Replayed(body)) continue;
     if (i > start) integrateTransformsInternal(&m_nonStaticRigidBodies[start], i - start, timeStep);
     repeated_.Integrated(body);

@@ -38,6 +38,15 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   // No body of this world has a motion state to tell.
   void synchronizeMotionStates() override {}
 
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+
+  // After a step, the bodies it may have moved: those awake when it began and those awake
+  // when it integrated them (a body may be in both). Any other body slept through it.
+  // False when the step did not tell them apart; valid until a body leaves the world.
+  bool movedBodiesKnown() const { return movedKnown_; }
+  const btAlignedObjectArray<btRigidBody*>& awakeAtStart() const { return awake_; }
+  const btAlignedObjectArray<btRigidBody*>& awakeWhenIntegrated() const { return integrated_; }
+
   RepeatedBodySteps& repeatedSteps() { return repeated_; }
   const RepeatedBodySteps& repeatedSteps() const { return repeated_; }
 
@@ -71,6 +80,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   bool stepping_ = false;
   bool gravityDue_ = false;
   btScalar kinematicStep_ = 0;  // the step kinematic velocities are still due for, or 0
+  btAlignedObjectArray<btRigidBody*> integrated_;
+  bool movedKnown_ = false;
+  bool integratedInOrder_ = false;
+  int stepsThisCall_ = 0;
   // The objects of the world that are not moving bodies (static colliders, triggers).
   std::vector<btCollisionObject*> fixed_;
   int batchSize_;
