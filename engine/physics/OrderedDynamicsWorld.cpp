@@ -130,6 +130,8 @@ void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
   if (stepping_ && !m_applySpeculativeContactRestitution)
     repeated_.Choose(m_nonStaticRigidBodies, pairs, *m_dispatcher1, getDispatchInfo().m_timeStep,
                      getDispatchInfo().m_useContinuous);
+  else
+    repeated_.Interrupt();
   m_dispatcher1->dispatchAllCollisionPairs(&pairs, getDispatchInfo(), m_dispatcher1);
 }
 

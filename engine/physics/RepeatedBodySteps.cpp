@@ -16,6 +16,11 @@ constexpr size_t kBodyKeyBytes = 512;
 constexpr size_t kManifoldKeyBytes = 160;
 constexpr size_t kPointKeyBytes = sizeof(btManifoldPoint);
 
+// Whether a state's next state starts from the contact points its step left behind.
+constexpr char kUnknown = 0;
+constexpr char kFollows = 1;
+constexpr char kDiffers = 2;
+
 // Writes out, as bytes, every input a body's step reads, into room made beforehand.
 class KeyWriter {
  public:
@@ -126,8 +131,7 @@ size_t RepeatedBodySteps::heldBytes() const {
   for (const Track& t : tracks_) {
     bytes += t.entries.capacity() * sizeof(Entry) +
              t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
-    for (const Entry& e : t.entries)
-      bytes += e.bytes.capacity();
+    for (const Entry& e : t.entries) bytes += e.bytes.capacity();
   }
   return bytes;
 }
@@ -163,11 +167,11 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     }
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
     // far, so what it does depends on more than its own state.
+    // Only where the body would go counts, worked out as integration works it out.
     if (continuous && body.getCcdSquareMotionThreshold() != 0) {
-      btTransform next;
-      body.predictIntegratedTransform(timeStep, next);
-      const btScalar motion2 = (next.getOrigin() - body.getWorldTransform().getOrigin()).length2();
-      if (body.getCcdSquareMotionThreshold() < motion2) continue;
+      const btVector3& from = body.getWorldTransform().getOrigin();
+      const btVector3 to = from + body.getLinearVelocity() * timeStep;
+      if (body.getCcdSquareMotionThreshold() < (to - from).length2()) continue;
     }
     const int slot = TrackOf(body);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
@@ -225,14 +229,18 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     take(pa, *b);
     take(pb, *a);
   }
-  std::stable_sort(owned_.begin(), owned_.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (size_t i = 0; i < owned_.size();) {
-    Pending& p = pending_[owned_[i].first];
-    p.firstManifold = manifolds_.size();
-    for (; i < owned_.size() && &pending_[owned_[i].first] == &p; ++i)
-      manifolds_.push_back(owned_[i].second);
-    p.manifoldCount = manifolds_.size() - p.firstManifold;
+  // Each body's manifolds side by side, in the dispatcher's order.
+  for (const auto& [self, m] : owned_) ++pending_[self].manifoldCount;
+  size_t placed = 0;
+  for (Pending& p : pending_) {
+    p.firstManifold = placed;
+    placed += p.manifoldCount;
+    p.manifoldCount = 0;
+  }
+  manifolds_.resize(placed);
+  for (const auto& [self, m] : owned_) {
+    Pending& p = pending_[self];
+    manifolds_[p.firstManifold + p.manifoldCount++] = m;
   }
 
   // The kept states are many and spread over memory: the search reads ahead, from
@@ -256,25 +264,45 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   constexpr size_t kReadAhead = 4;
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (i + kReadAhead < pending_.size()) {
-      if (const Entry* e = predicted(pending_[i + kReadAhead])) {
-        for (size_t at = 0; at < e->bytes.size(); at += 64) __builtin_prefetch(e->bytes.data() + at);
+      const Pending& ahead = pending_[i + kReadAhead];
+      if (const Entry* e = predicted(ahead)) {
+        const bool follows =
+            tracks_[ahead.track].nextFollows[static_cast<size_t>(ahead.chainFrom)] == kFollows;
+        const size_t skipFrom = follows ? e->headSize : e->keySize;
+        for (size_t at = 0; at < skipFrom; at += 64) __builtin_prefetch(e->bytes.data() + at);
+        for (size_t at = e->keySize; at < e->bytes.size(); at += 64)
+          __builtin_prefetch(e->bytes.data() + at);
       }
     }
     Pending& p = pending_[i];
     if (p.dropped) continue;
-    // Only a state met for the first time needs its bytes after the step, to be kept:
-    // the room of a known one is taken again by the next body, so it stays in cache.
-    p.keyAt = keys_.size();
-    Key(*p.body, manifolds_.data() + p.firstManifold, p.manifoldCount);
-    p.keySize = keys_.size() - p.keyAt;
     Track& track = tracks_[p.track];
-    const int found = Find(track, p);
-    if (found < 0) continue;
-    keys_.resize(p.keyAt);
+    int found = -1;
+    if (Sealed(track, p)) {
+      // Nothing writes a manifold between steps, and Bullet leaves those of a body it
+      // passes over alone: these still hold the points the last hand-back put there,
+      // which the state that came next last time is known to start from. The rest of
+      // the state is compared byte for byte.
+      Key(p, false);
+      const int next = track.next[static_cast<size_t>(p.chainFrom)];
+      const Entry& e = track.entries[static_cast<size_t>(next)];
+      if (e.headSize == p.headSize &&
+          std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.headSize) == 0)
+        found = next;
+      keys_.resize(p.keyAt);
+    }
+    if (found < 0) {
+      // Only a state met for the first time needs its bytes after the step, to be kept:
+      // the room of a known one is taken again by the next body, so it stays in cache.
+      Key(p, true);
+      found = Find(track, p);
+      if (found < 0) continue;
+      Follow(track, p, found);
+      keys_.resize(p.keyAt);
+    }
     const auto at = static_cast<size_t>(found);
     p.hit = &track.entries[at];
     track.lastUse[at] = clock_;
-    if (p.chainFrom >= 0) track.next[static_cast<size_t>(p.chainFrom)] = found;
     track.last = found;
     track.lastStep = clock_;
     // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it,
@@ -282,18 +310,21 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     // they take what the step leaves in them now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
     RestoreContacts(p);
+    Seal(track, p);
   }
 }
 
-void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold* const* manifolds,
-                            size_t count) {
+void RepeatedBodySteps::Key(Pending& p, bool withPoints) {
+  const btRigidBody& body = *p.body;
+  const btPersistentManifold* const* manifolds = manifolds_.data() + p.firstManifold;
+  const size_t count = p.manifoldCount;
   size_t room = kBodyKeyBytes;
   for (size_t i = 0; i < count; ++i)
     room +=
         kManifoldKeyBytes + kPointKeyBytes * static_cast<size_t>(manifolds[i]->getNumContacts());
-  const size_t at = keys_.size();
-  keys_.resize(at + room);
-  KeyWriter h(keys_.data() + at);
+  p.keyAt = keys_.size();
+  keys_.resize(p.keyAt + room);
+  KeyWriter h(keys_.data() + p.keyAt);
   h.Pose(body.getWorldTransform());
   h.Vector(body.getLinearVelocity());
   h.Vector(body.getAngularVelocity());
@@ -344,13 +375,84 @@ void RepeatedBodySteps::Key(const btRigidBody& body, const btPersistentManifold*
     h.Float(m.getContactBreakingThreshold());
     h.Float(m.getContactProcessingThreshold());
     h.Int(m.getNumContacts());
-    for (int j = 0; j < m.getNumContacts(); ++j) h.Point(m.getContactPoint(j));
   }
-  keys_.resize(static_cast<size_t>(h.end() - keys_.data()));
+  // The contact points come last, so that the rest can be compared on its own.
+  p.headSize = static_cast<size_t>(h.end() - (keys_.data() + p.keyAt));
+  if (withPoints) {
+    for (size_t i = 0; i < count; ++i)
+      for (int j = 0; j < manifolds[i]->getNumContacts(); ++j)
+        h.Point(manifolds[i]->getContactPoint(j));
+  }
+  p.keySize = static_cast<size_t>(h.end() - (keys_.data() + p.keyAt));
+  keys_.resize(p.keyAt + p.keySize);
+}
+
+bool RepeatedBodySteps::Sealed(const Track& track, const Pending& p) const {
+  if (p.chainFrom < 0 || track.sealedStep + 1 != clock_) return false;
+  const auto from = static_cast<size_t>(p.chainFrom);
+  if (track.next[from] < 0 || track.nextFollows[from] != kFollows) return false;
+  if (p.manifoldCount != track.sealedCount) return false;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    const btPersistentManifold* m = manifolds_[p.firstManifold + i];
+    if (m != track.sealed[i] || m->getNumContacts() != track.sealedContacts[i]) return false;
+  }
+  return true;
+}
+
+bool RepeatedBodySteps::PointsFollow(const Entry& before, const Pending& p) {
+  // What the step before left in the manifolds, written out as this state's points are.
+  if (before.manifolds != p.manifoldCount) return false;
+  const unsigned char* at = before.bytes.data() + before.keySize;
+  const unsigned char* points = at + sizeof(int) * p.manifoldCount;
+  const unsigned char* end = before.bytes.data() + before.bytes.size();
+  size_t total = 0;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    int contacts = 0;
+    std::memcpy(&contacts, at + sizeof(int) * i, sizeof contacts);
+    if (contacts != manifolds_[p.firstManifold + i]->getNumContacts()) return false;
+    total += static_cast<size_t>(contacts);
+  }
+  if (points + total * sizeof(btManifoldPoint) != end) return false;
+  scratch_.resize(total * kPointKeyBytes);
+  KeyWriter h(scratch_.data());
+  for (size_t k = 0; k < total; ++k) {
+    btManifoldPoint point;
+    std::memcpy(static_cast<void*>(&point), points + k * sizeof point, sizeof point);
+    h.Point(point);
+  }
+  const auto written = static_cast<size_t>(h.end() - scratch_.data());
+  return written == p.keySize - p.headSize &&
+         std::memcmp(scratch_.data(), keys_.data() + p.keyAt + p.headSize, written) == 0;
+}
+
+void RepeatedBodySteps::Follow(Track& track, const Pending& p, int found) {
+  if (p.chainFrom < 0) return;
+  const auto from = static_cast<size_t>(p.chainFrom);
+  if (track.next[from] == found && track.nextFollows[from] != kUnknown) return;
+  track.next[from] = found;
+  track.nextFollows[from] = PointsFollow(track.entries[from], p) ? kFollows : kDiffers;
+}
+
+void RepeatedBodySteps::Seal(Track& track, const Pending& p) {
+  if (p.manifoldCount > kSealedManifolds) {
+    track.sealedStep = 0;
+    return;
+  }
+  track.sealedStep = clock_;
+  track.sealedCount = p.manifoldCount;
+  for (size_t i = 0; i < p.manifoldCount; ++i) {
+    track.sealed[i] = manifolds_[p.firstManifold + i];
+    track.sealedContacts[i] = track.sealed[i]->getNumContacts();
+  }
+}
+
+void RepeatedBodySteps::Interrupt() {
+  ++clock_;
 }
 
 bool RepeatedBodySteps::SameBytes(const Entry& e, const Pending& p) const {
-  return e.keySize == p.keySize && std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.keySize) == 0;
+  return e.keySize == p.keySize &&
+         std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.keySize) == 0;
 }
 
 bool RepeatedBodySteps::Matches(const Track& track, int entry, const Pending& p) const {
@@ -460,15 +562,20 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     track.hashes.reserve(kStatesPerBody);
     track.lastUse.reserve(kStatesPerBody);
     track.next.reserve(kStatesPerBody);
+    track.nextFollows.reserve(kStatesPerBody);
   }
   if (at < kStatesPerBody) {
     track.entries.emplace_back();
     track.hashes.push_back(0);
     track.lastUse.push_back(0);
     track.next.push_back(-1);
+    track.nextFollows.push_back(kUnknown);
   } else {
     at = static_cast<size_t>(std::min_element(track.lastUse.begin(), track.lastUse.end()) -
                              track.lastUse.begin());
+    // States that were followed by the one given up are followed by something new.
+    for (size_t i = 0; i < track.next.size(); ++i)
+      if (track.next[i] == static_cast<int>(at)) track.nextFollows[i] = kUnknown;
   }
   Entry* e = &track.entries[at];
   track.hashes[at] = p.hash;
@@ -477,6 +584,8 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
   for (size_t i = 0; i < p.manifoldCount; ++i)
     points += static_cast<size_t>(manifolds_[p.firstManifold + i]->getNumContacts());
   e->keySize = p.keySize;
+  e->headSize = p.headSize;
+  e->manifolds = p.manifoldCount;
   e->bytes.resize(p.keySize + sizeof(int) * p.manifoldCount + sizeof(btManifoldPoint) * points);
   unsigned char* to = e->bytes.data();
   std::memcpy(to, keys_.data() + p.keyAt, p.keySize);
@@ -494,8 +603,11 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     }
   }
   track.next[at] = -1;
-  if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at)
+  track.nextFollows[at] = kUnknown;
+  if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at) {
     track.next[static_cast<size_t>(p.chainFrom)] = static_cast<int>(at);
+    track.nextFollows[static_cast<size_t>(p.chainFrom)] = kUnknown;
+  }
   track.last = static_cast<int>(at);
   track.lastStep = clock_;
   Outcome& o = e->outcome;

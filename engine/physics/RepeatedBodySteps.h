@@ -19,13 +19,19 @@ namespace eng {
 // else in the world), whose every pair already has its contact algorithm, and which is
 // fully awake; anything that differs by a bit (a push, a moved or reshaped collider, a
 // change to the body's own settings) is a new state and is stepped by Bullet. A state is
-// known when every input the step reads matches a kept one byte for byte. Contact point
-// ages of a replayed body are left as they were: nothing reads them.
+// known when every input the step reads matches a kept one byte for byte. The one
+// exception is a body handed back on the step before: nothing writes a manifold between
+// steps and Bullet leaves alone those of a body it passes over, so its contact points
+// are the ones the hand-back put there, and when the state that came next last time is
+// known to start from those very points, only the rest of the state is compared.
+// Contact point ages of a replayed body are left as they were: nothing reads them.
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
-// over them, and gives their manifolds what the step leaves in them), AfterSolve before bodies are integrated, Integrated at each replayed body's
-// turn in the integration order, and Finish once the step is over.
+// over them, and gives their manifolds what the step leaves in them), AfterSolve before
+// bodies are integrated, Integrated at each replayed body's turn in the integration
+// order, and Finish once the step is over; Interrupt after a collision pass without
+// Choose.
 class RepeatedBodySteps {
  public:
   void SetEnabled(bool enabled);
@@ -37,6 +43,9 @@ class RepeatedBodySteps {
   void Integrated(btRigidBody& body);
   void Finish(btScalar timeStep, bool continuous);
   void Forget(btRigidBody& body);
+  // A collision pass that hands nothing back may write any manifold: every round
+  // starts afresh after it.
+  void Interrupt();
 
   // Steps handed back and steps worked out by Bullet for bodies that qualified.
   uint64_t replayedSteps() const { return replayedSteps_; }
@@ -58,8 +67,12 @@ class RepeatedBodySteps {
   struct Entry {
     std::vector<unsigned char> bytes;
     size_t keySize = 0;
+    size_t headSize = 0;  // the state's bytes before its contact points
+    size_t manifolds = 0;
     Outcome outcome;
   };
+  // At most this many manifolds of a body are followed from one step to the next.
+  static constexpr size_t kSealedManifolds = 2;
   // Hashes, ages and what came after each state apart from the states themselves, so
   // that a search reads little memory.
   struct Track {
@@ -67,8 +80,16 @@ class RepeatedBodySteps {
     std::vector<uint64_t> hashes;
     std::vector<uint64_t> lastUse;
     std::vector<int> next;  // the state that came after each one last time
+    // Whether that next state's contact points are the very ones this state's step
+    // left behind, compared byte for byte when the two were first met one after the other.
+    std::vector<char> nextFollows;
     int last = -1;
     uint64_t lastStep = 0;
+    // The step whose hand-back last put contact points in these manifolds, and how many.
+    uint64_t sealedStep = 0;
+    size_t sealedCount = 0;
+    btPersistentManifold* sealed[kSealedManifolds] = {};
+    int sealedContacts[kSealedManifolds] = {};
     void Clear() { *this = Track(); }
   };
   struct Pending {
@@ -76,6 +97,7 @@ class RepeatedBodySteps {
     int track = -1;
     size_t keyAt = 0;
     size_t keySize = 0;
+    size_t headSize = 0;
     uint64_t hash = 0;  // worked out only when the state is searched for
     const Entry* hit = nullptr;
     int chainFrom = -1;  // the state of the step before, when that step was kept
@@ -89,7 +111,11 @@ class RepeatedBodySteps {
   int TrackOf(btRigidBody& body);
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
-  void Key(const btRigidBody& body, const btPersistentManifold* const* manifolds, size_t count);
+  void Key(Pending& p, bool withPoints);
+  bool Sealed(const Track& track, const Pending& p) const;
+  bool PointsFollow(const Entry& before, const Pending& p);
+  void Follow(Track& track, const Pending& p, int found);
+  void Seal(Track& track, const Pending& p);
   int Find(Track& track, Pending& p) const;
   bool SameBytes(const Entry& e, const Pending& p) const;
   bool Matches(const Track& track, int entry, const Pending& p) const;
@@ -103,6 +129,7 @@ class RepeatedBodySteps {
   std::vector<Pending> pending_;
   std::vector<btPersistentManifold*> manifolds_;
   std::vector<unsigned char> keys_;  // this step's new states, one after another
+  std::vector<unsigned char> scratch_;
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
   std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
