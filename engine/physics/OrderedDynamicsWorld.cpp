@@ -13,6 +13,24 @@ using namespace physics_internal;
 namespace {
 // Share (per cent) of the overlapping pairs Bullet re-checks after each step.
 constexpr int kCheckEveryPair = 100;
+
+// What Bullet's end of step does to one body's sleep clock and state.
+void UpdateActivation(btRigidBody& body, btScalar timeStep) {
+  body.updateDeactivation(timeStep);
+  if (!body.wantsSleeping()) {
+    if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+    return;
+  }
+  if (body.isStaticOrKinematicObject()) {
+    body.setActivationState(ISLAND_SLEEPING);
+    return;
+  }
+  if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+  if (body.getActivationState() == ISLAND_SLEEPING) {
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+  }
+}
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -155,6 +173,28 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
   }
   if (count > start)
     integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
+}
+
+void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
+  if (!stepping_ || !integratedInOrder_ || gDisableDeactivation || gDeactivationTime == 0) {
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+    return;
+  }
+  // Both lists follow the world's order of bodies, which is by creation: merged, each
+  // body comes once.
+  int a = 0;
+  int b = 0;
+  while (a < awake_.size() || b < integrated_.size()) {
+    btRigidBody* body;
+    if (b == integrated_.size() ||
+        (a < awake_.size() && CreationSerial(*awake_[a]) <= CreationSerial(*integrated_[b]))) {
+      body = awake_[a++];
+      if (b < integrated_.size() && integrated_[b] == body) ++b;
+    } else {
+      body = integrated_[b++];
+    }
+    UpdateActivation(*body, timeStep);
+  }
 }
 
 void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {

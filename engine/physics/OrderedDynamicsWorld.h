@@ -66,6 +66,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   // Bodies are integrated in order, a replayed one taking its known pose at its turn,
   // so a fast body's look-ahead sees each of them where Bullet would have had it.
   void integrateTransforms(btScalar timeStep) override;
+  // Sleep clocks and states of the bodies awake when the step began or was integrated.
+  // Any other body slept through the step without velocity (no body of this world is
+  // kept out of simulation), and Bullet's update would leave it as it is.
+  void updateActivationState(btScalar timeStep) override;
 
   // The bodies awake at the start of this step, in creation order, as the motion
   // prediction found them; valid while the world steps.
