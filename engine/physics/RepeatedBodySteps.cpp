@@ -11,6 +11,13 @@ namespace {
 // about twenty steps; keeping fewer loses most hand-backs, keeping more only costs memory.
 constexpr size_t kStatesPerBody = 24;
 
+// New states met one after another before a body is taken to be on no round (a round of
+// up to this many is still learnt), and the steps it is then left to Bullet: the first
+// time, and at most.
+constexpr size_t kMissesBeforeRest = 16;
+constexpr uint64_t kFirstRest = 8;
+constexpr uint64_t kLongestRest = 64;
+
 // Room of given-up states kept for new ones: enough for the bodies that wake or come in
 // over a few steps, not a whole stage's worth after it is torn down.
 constexpr size_t kSpareStates = 2048;
@@ -184,6 +191,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       if (body.getCcdSquareMotionThreshold() < (to - from).length2()) continue;
     }
     const int slot = TrackOf(body);
+    if (tracks_[slot].restingUntil > clock_) continue;
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
     const auto uid = static_cast<size_t>(body.getBroadphaseHandle()->m_uniqueId);
     if (uid >= pendingOfProxy_.size()) pendingOfProxy_.resize(uid + 1, -1);
@@ -309,12 +317,24 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       // the room of a known one is taken again by the next body, so it stays in cache.
       Key(p, true);
       found = Find(track, p);
-      if (found < 0) continue;
+      if (found < 0) {
+        // A body whose every kept state went by unused is on no round: it is left to
+        // Bullet for a while, longer each time, instead of being written out and kept
+        // at every step for nothing.
+        if (++track.missesInARow >= kMissesBeforeRest) {
+          track.missesInARow = 0;
+          track.rest = std::min(track.rest == 0 ? kFirstRest : track.rest * 2, kLongestRest);
+          track.restingUntil = clock_ + track.rest;
+        }
+        continue;
+      }
       Follow(track, p, found);
       keys_.resize(p.keyAt);
     }
     const auto at = static_cast<size_t>(found);
     p.hit = &track.entries[at];
+    track.missesInARow = 0;
+    track.rest = 0;
     track.lastUse[at] = clock_;
     track.last = found;
     track.lastStep = clock_;

@@ -89,6 +89,11 @@ class RepeatedBodySteps {
     std::vector<Link> next;  // what came after each state last time
     int last = -1;
     uint64_t lastStep = 0;
+    // States met one after another without a known one among them, and the steps left
+    // to Bullet because of it.
+    size_t missesInARow = 0;
+    uint64_t rest = 0;
+    uint64_t restingUntil = 0;
     // The step whose hand-back last put contact points in these manifolds, and how many.
     uint64_t sealedStep = 0;
     size_t sealedCount = 0;
