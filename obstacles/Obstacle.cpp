@@ -208,7 +208,11 @@ void Obstacle::StartBombLook() {
     own->SetColor("_RimColor", rim);
     const float restAmount = own->GetFloat("_RimAmount");
     auto get = [own] { return own->GetFloat("_RimAmount"); };
-    auto set = [own](float value) { own->SetFloat("_RimAmount", value); };
+    // Hundreds of pulses set their value every frame: each finds its place once.
+    auto set = [own, slot = static_cast<float*>(nullptr)](float value) mutable {
+      if (!slot) slot = &own->FloatSlot("_RimAmount");
+      *slot = value;
+    };
     eng::NewTweenSequence()
         .Append(eng::To(get, set, kRimPulseAmount, kRimPulseStep))
         .Append(eng::To(get, set, restAmount, kRimPulseStep))

@@ -13,6 +13,24 @@ using namespace physics_internal;
 namespace {
 // Share (per cent) of the overlapping pairs Bullet re-checks after each step.
 constexpr int kCheckEveryPair = 100;
+
+// What Bullet's end of step does to one body's sleep clock and state.
+void UpdateActivation(btRigidBody& body, btScalar timeStep) {
+  body.updateDeactivation(timeStep);
+  if (!body.wantsSleeping()) {
+    if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+    return;
+  }
+  if (body.isStaticOrKinematicObject()) {
+    body.setActivationState(ISLAND_SLEEPING);
+    return;
+  }
+  if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+  if (body.getActivationState() == ISLAND_SLEEPING) {
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+  }
+}
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -40,6 +58,17 @@ void OrderedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
   btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
+int OrderedDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps,
+                                         btScalar fixedTimeStep) {
+  movedKnown_ = false;
+  stepsThisCall_ = 0;
+  const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  // Only one step's bodies are told apart: of several, the last could miss what the
+  // ones before moved.
+  movedKnown_ = stepsThisCall_ == 1 && integratedInOrder_;
+  return steps;
+}
+
 void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   // Bodies are moved one after another and a fast one sweeps against the others
   // where they are at that moment, some already moved, some not yet; Bullet's list of
@@ -61,6 +90,7 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   info.m_minimumSolverBatchSize = coupled ? 1 : batchSize_;
   // Bullet checks for parted pairs only on steps where something in the world moved.
   dbvt_->m_needcleanup = true;
+  ++stepsThisCall_;
   stepping_ = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
   stepping_ = false;
@@ -124,7 +154,9 @@ void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
 }
 
 void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
-  if (m_applySpeculativeContactRestitution) {
+  integrated_.resize(0);
+  integratedInOrder_ = !m_applySpeculativeContactRestitution;
+  if (!integratedInOrder_) {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     return;
   }
@@ -133,6 +165,7 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
   int start = 0;
   for (int i = 0; i < count; ++i) {
     btRigidBody& body = *m_nonStaticRigidBodies[i];
+    if (body.isActive()) integrated_.push_back(&body);
     if (!repeated_.Replayed(body)) continue;
     if (i > start) integrateTransformsInternal(&m_nonStaticRigidBodies[start], i - start, timeStep);
     repeated_.Integrated(body);
@@ -140,6 +173,28 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
   }
   if (count > start)
     integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
+}
+
+void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
+  if (!stepping_ || !integratedInOrder_ || gDisableDeactivation || gDeactivationTime == 0) {
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+    return;
+  }
+  // Both lists follow the world's order of bodies, which is by creation: merged, each
+  // body comes once.
+  int a = 0;
+  int b = 0;
+  while (a < awake_.size() || b < integrated_.size()) {
+    btRigidBody* body;
+    if (b == integrated_.size() ||
+        (a < awake_.size() && CreationSerial(*awake_[a]) <= CreationSerial(*integrated_[b]))) {
+      body = awake_[a++];
+      if (b < integrated_.size() && integrated_[b] == body) ++b;
+    } else {
+      body = integrated_[b++];
+    }
+    UpdateActivation(*body, timeStep);
+  }
 }
 
 void OrderedDynamicsWorld::createPredictiveContacts(btScalar) {

@@ -38,6 +38,15 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   // No body of this world has a motion state to tell.
   void synchronizeMotionStates() override {}
 
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+
+  // After a step, the bodies it may have moved: those awake when it began and those awake
+  // when it integrated them (a body may be in both). Any other body slept through it.
+  // False when the step did not tell them apart; valid until a body leaves the world.
+  bool movedBodiesKnown() const { return movedKnown_; }
+  const btAlignedObjectArray<btRigidBody*>& awakeAtStart() const { return awake_; }
+  const btAlignedObjectArray<btRigidBody*>& awakeWhenIntegrated() const { return integrated_; }
+
   RepeatedBodySteps& repeatedSteps() { return repeated_; }
   const RepeatedBodySteps& repeatedSteps() const { return repeated_; }
 
@@ -57,6 +66,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   // Bodies are integrated in order, a replayed one taking its known pose at its turn,
   // so a fast body's look-ahead sees each of them where Bullet would have had it.
   void integrateTransforms(btScalar timeStep) override;
+  // Sleep clocks and states of the bodies awake when the step began or was integrated.
+  // Any other body slept through the step without velocity (no body of this world is
+  // kept out of simulation), and Bullet's update would leave it as it is.
+  void updateActivationState(btScalar timeStep) override;
 
   // The bodies awake at the start of this step, in creation order, as the motion
   // prediction found them; valid while the world steps.
@@ -71,6 +84,10 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   bool stepping_ = false;
   bool gravityDue_ = false;
   btScalar kinematicStep_ = 0;  // the step kinematic velocities are still due for, or 0
+  btAlignedObjectArray<btRigidBody*> integrated_;
+  bool movedKnown_ = false;
+  bool integratedInOrder_ = false;
+  int stepsThisCall_ = 0;
   // The objects of the world that are not moving bodies (static colliders, triggers).
   std::vector<btCollisionObject*> fixed_;
   int batchSize_;

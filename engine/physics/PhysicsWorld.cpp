@@ -92,14 +92,34 @@ void PhysicsWorld::FixedStep(float dt) {
   stepping_ = true;
   world_->stepSimulation(dt, 0, dt);
   stepping_ = false;
+  MarkStepMoved();
+  const bool moved = !stepMoved_.empty();
   for (size_t i = 0; i < bodies_.size(); ++i) {
-    // The step never moves a kinematic body's transform.
+    // The step never moves a kinematic body's transform, nor one that slept through it
+    // and was asleep already when last written back.
     const BodySync& s = bodySync_[i];
     if (s.kinematic && !s.pending) continue;
+    if (moved && !s.pending && !s.awake && !stepMoved_[i]) continue;
     WriteBack(*bodies_[i]);
     NoteSynced(*bodies_[i]);
   }
+  stepMoved_.clear();
   DispatchTriggers();
+}
+
+void PhysicsWorld::MarkStepMoved() {
+  const auto& world = static_cast<const OrderedDynamicsWorld&>(*world_);
+  stepMoved_.clear();
+  if (!world.movedBodiesKnown()) return;
+  stepMoved_.resize(bodies_.size(), 0);
+  auto mark = [this](const btAlignedObjectArray<btRigidBody*>& list) {
+    for (int i = 0; i < list.size(); ++i) {
+      const Rigidbody* rb = LinkedBody(list[i]);
+      if (rb && rb->world_ == this) stepMoved_[rb->bodyIndex_] = 1;
+    }
+  };
+  mark(world.awakeAtStart());
+  mark(world.awakeWhenIntegrated());
 }
 
 void PhysicsWorld::NoteSynced(const Rigidbody& rb) {
@@ -109,6 +129,7 @@ void PhysicsWorld::NoteSynced(const Rigidbody& rb) {
   s.syncedLayer = rb.syncedLayer_;
   s.kinematic = rb.isKinematic_;
   s.pending = rb.pendingPosition_ || rb.pendingRotation_;
+  s.awake = rb.wasAwake_;
 }
 
 void PhysicsWorld::SetReplayRepeatedSteps(bool on) {

@@ -169,8 +169,12 @@ class PhysicsWorld : public SceneSystem {
     int syncedLayer = 0;
     bool kinematic = false;
     bool pending = false;  // a MovePosition or MoveRotation waits for the next step
+    bool awake = true;     // awake at the last write-back
   };
   std::vector<BodySync> bodySync_;
+  // Per entry of bodies_, while the write-back runs: whether the step may have moved it.
+  std::vector<uint8_t> stepMoved_;
+  void MarkStepMoved();
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
   std::vector<const btCollisionObject*> movedGround_;     // static colliders moved this step

@@ -157,6 +157,11 @@ void Material::SetFloat(std::string_view property, float value) {
   floats_.emplace(std::string(property), value);
 }
 
+float& Material::FloatSlot(std::string_view property) {
+  if (auto it = floats_.find(property); it != floats_.end()) return it->second;
+  return floats_.emplace(std::string(property), 0.0f).first->second;
+}
+
 Color Material::GetColor(std::string_view property) const {
   auto it = colors_.find(property);
   return it == colors_.end() ? Color() : it->second;

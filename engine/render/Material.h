@@ -32,6 +32,9 @@ class Material {
 
   Material() = default;
   explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
+  Material(const Material&) = default;
+  // Never assigned over: the places FloatSlot hands out stay where they are.
+  Material& operator=(const Material&) = delete;
   // A copy for one renderer; its name marks it as an instance.
   static std::shared_ptr<Material> InstanceOf(const Material& source);
 
@@ -50,6 +53,10 @@ class Material {
   // Unknown properties read as 0, a clear colour, no texture and tiling (1, 1).
   float GetFloat(std::string_view property) const;
   void SetFloat(std::string_view property, float value);
+  // Where a float property's value is kept, made (as 0) if it is not there yet: a value
+  // set every frame, as a tween sets one, is then set without a search by name.
+  // Valid as long as the material, as no property is ever removed.
+  float& FloatSlot(std::string_view property);
   Color GetColor(std::string_view property) const;
   void SetColor(std::string_view property, const Color& value);
   std::string GetTexture(std::string_view property) const;

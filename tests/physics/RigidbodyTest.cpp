@@ -182,6 +182,27 @@ TEST(Rigidbody, ABodyAtRestLeavesItsTransformAloneUntilItMovesAgain) {
   EXPECT_NEAR(body->transform().position().y, 0.5f, 0.03f);
 }
 
+// The write-back passes over bodies that slept through a step; one woken within the
+// step, by a box landing on it, moves in that step and must be written back then.
+TEST(Rigidbody, ABodyWokenWithinAStepIsWrittenBackInThatStep) {
+  PhysicsScene s;
+  s.Ground();
+  Rigidbody* lower = s.Box({0, 0.5f, 0}, "Lower");
+  s.Seconds(3.0f);
+  ASSERT_TRUE(lower->IsSleeping());
+  s.Box({0.45f, 2.5f, 0}, "Upper");
+  int wokenMoving = 0;
+  for (int step = 0; step < 60; ++step) {
+    const bool asleep = lower->IsSleeping();
+    const Vec3 before = lower->transform().position();
+    s.Step();
+    if (!asleep || glm::length(lower->velocity()) == 0.0f) continue;
+    ++wokenMoving;
+    EXPECT_NE(lower->transform().position(), before) << "step " << step;
+  }
+  EXPECT_EQ(wokenMoving, 1);
+}
+
 TEST(Rigidbody, FrozenRotationHoldsTheBodyUprightUntilFreed) {
   PhysicsScene s;
   s.Ground();

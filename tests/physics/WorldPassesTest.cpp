@@ -13,10 +13,10 @@
 
 // The world walks its bodies in its own way where Bullet walks every object of the
 // world (kinematic velocities, gravity, motion prediction, boxes, the look-ahead for
-// fast bodies), leaving sleeping ones alone. A yard where bodies settle, fall asleep, are swept
-// awake by a kinematic paddle, are pushed and are put to sleep with a push still on them is stepped
-// twice: by the world as it is and by the same world with Bullet's own passes put back. Every body
-// must be in the same state to the bit after every step.
+// fast bodies, sleep clocks), leaving sleeping ones alone. A yard where bodies settle, fall asleep,
+// are swept awake by a kinematic paddle, are pushed and are put to sleep with a push still on them
+// is stepped twice: by the world as it is and by the same world with Bullet's own passes put back.
+// Every body must be in the same state to the bit after every step.
 
 namespace physics_test {
 namespace {
@@ -55,6 +55,9 @@ class BulletPassesWorld : public eng::OrderedDynamicsWorld {
     btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
   }
   void updateAabbs() override { btCollisionWorld::updateAabbs(); }
+  void updateActivationState(btScalar timeStep) override {
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
+  }
   void createPredictiveContacts(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody& body = *m_nonStaticRigidBodies[i];

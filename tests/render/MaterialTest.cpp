@@ -109,6 +109,27 @@ TEST_F(MaterialTest, SharedChangeShowsOnEverySharerAndInstanceChangeOnOne) {
   EXPECT_EQ(own->GetFloat("_FogMinHeight"), -30);
 }
 
+// A slot kept by a tween must go on naming the material's own value however many
+// properties are added after it, and an instance's slot must never reach its source.
+TEST_F(MaterialTest, AFloatSlotStaysTheMaterialsValueAsPropertiesAreAdded) {
+  Material source("Toon/Object");
+  source.SetFloat("_RimAmount", 0.6f);
+  auto own = Material::InstanceOf(source);
+  float& rim = own->FloatSlot("_RimAmount");
+  EXPECT_EQ(rim, 0.6f);
+  float& fresh = own->FloatSlot("_Pulse");
+  EXPECT_EQ(fresh, 0.0f) << "a missing property is made as 0";
+  for (int i = 0; i < 200; ++i) own->SetFloat("_P" + std::to_string(i), static_cast<float>(i));
+  rim = 0.3f;
+  fresh = 2.0f;
+  EXPECT_EQ(own->GetFloat("_RimAmount"), 0.3f);
+  EXPECT_EQ(own->GetFloat("_Pulse"), 2.0f);
+  EXPECT_EQ(source.GetFloat("_RimAmount"), 0.6f);
+  EXPECT_FALSE(source.HasProperty("_Pulse"));
+  own->SetFloat("_RimAmount", 0.9f);
+  EXPECT_EQ(rim, 0.9f);
+}
+
 TEST_F(MaterialTest, RendererFromTemplateLoadsItsMaterialOnFirstUse) {
   WriteAsset("Theme/Object.mat.json", R"({"shader": "Toon/Object"})");
   WriteAsset("Prefabs/Box.json", R"({"name": "Box", "components": [
