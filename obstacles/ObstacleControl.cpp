@@ -44,26 +44,48 @@ void ObstacleControl::OnChangeHoleLevel() {
   }
 }
 
-void ObstacleControl::Update() {
-  size_t slot = 0;
-  for (auto& [level, list] : obstacles) {
-    for (auto& ref : list) {
-      if (slot == heightChecked_.size()) heightChecked_.push_back({});
-      HeightCheck& checked = heightChecked_[slot++];
-      const Obstacle* o = ref.Get();
-      if (!o) continue;
-      if (!checked.obstacle.SameHandle(ref)) checked = {ref, &o->gameObject(), 0};
-      eng::GameObject& object = *checked.object;
-      if (!object.activeSelf()) continue;
-      // An obstacle that has not moved since it was last found on the course is still there.
-      const uint64_t version = object.transform().version();
-      if (checked.version == version) continue;
-      if (object.transform().position().y < kFallOutHeight) {
-        object.SetActive(false);
-        checked = {};
-      } else {
-        checked.version = version;
+void ObstacleControl::WatchListed() {
+  std::vector<HeightCheck> watched;
+  watched.reserve(listed_);
+  size_t at = 0;
+  for (const auto& [level, list] : obstacles) {
+    for (const eng::Ref<Obstacle>& ref : list) {
+      // What was already found on the course keeps its version.
+      if (at < heightChecked_.size() && heightChecked_[at].obstacle.SameHandle(ref)) {
+        watched.push_back(heightChecked_[at++]);
+        continue;
       }
+      const Obstacle* o = ref.Get();
+      watched.push_back({ref, o ? &o->gameObject() : nullptr, 0});
+    }
+  }
+  heightChecked_ = std::move(watched);
+}
+
+void ObstacleControl::Update() {
+  size_t listed = 0;
+  for (const auto& [level, list] : obstacles) listed += list.size();
+  if (listed != listed_ || heightChecked_.size() != listed) {
+    listed_ = listed;
+    WatchListed();
+  }
+  for (HeightCheck& checked : heightChecked_) {
+    if (!checked.object) continue;
+    // Swallowed and destroyed: never looked at again.
+    if (!checked.obstacle.Get()) {
+      checked.object = nullptr;
+      continue;
+    }
+    eng::GameObject& object = *checked.object;
+    if (!object.activeSelf()) continue;
+    // An obstacle that has not moved since it was last found on the course is still there.
+    const uint64_t version = object.transform().version();
+    if (checked.version == version) continue;
+    if (object.transform().position().y < kFallOutHeight) {
+      object.SetActive(false);
+      checked.version = 0;
+    } else {
+      checked.version = version;
     }
   }
 }

@@ -46,14 +46,17 @@ class ObstacleControl : public eng::Component {
   eng::GameObject& CoveredRoot() const;
 
   eng::Subscription holeLevelSubscription_;
-  // Per entry of `obstacles`, in order: the transform version at which the obstacle
-  // was last found above the fall-out height (0 while it has not been), and its object,
-  // kept so that the check each frame reads the object without going through the
-  // obstacle; valid while the handle resolves. Versions start at 1.
+  // The obstacles of `obstacles`, in its order, each with its object and the transform
+  // version at which it was last found above the fall-out height (0 while it has not
+  // been): the check each frame walks this one list and reads the object without going
+  // through the obstacle; the object is valid while the handle resolves. Made again
+  // whenever the lists hold another number of obstacles. Versions start at 1.
   struct HeightCheck {
     eng::Ref<Obstacle> obstacle;
     eng::GameObject* object = nullptr;
     uint64_t version = 0;
   };
+  void WatchListed();
   std::vector<HeightCheck> heightChecked_;
+  size_t listed_ = 0;
 };
