@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/OrderedConstraintSolver.h"
 #include "engine/physics/OrderedDynamicsWorld.h"
+#include "engine/physics/RefoundPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeMath.h"
 
@@ -29,7 +30,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      pairCache_(std::make_unique<RefoundPairCache>()),
+      broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       solver_(std::make_unique<OrderedConstraintSolver>()),
       world_(std::make_unique<OrderedDynamicsWorld>(
           dispatcher_.get(), static_cast<btDbvtBroadphase*>(broadphase_.get()), solver_.get(),

@@ -17,6 +17,7 @@ class btCollisionDispatcher;
 class btCollisionObject;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
+class btHashedOverlappingPairCache;
 class btSequentialImpulseConstraintSolver;
 class btOverlapFilterCallback;
 
@@ -153,6 +154,7 @@ class PhysicsWorld : public SceneSystem {
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btHashedOverlappingPairCache> pairCache_;  // outlives the broadphase
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;

@@ -11,15 +11,21 @@ namespace {
 // about twenty steps; keeping fewer loses most hand-backs, keeping more only costs memory.
 constexpr size_t kStatesPerBody = 24;
 
+// New states met one after another before a body is taken to be on no round (a round of
+// up to this many is still learnt), and the steps it is then left to Bullet: the first
+// time, and at most.
+constexpr size_t kMissesBeforeRest = 16;
+constexpr uint64_t kFirstRest = 8;
+constexpr uint64_t kLongestRest = 64;
+
+// Room of given-up states kept for new ones: enough for the bodies that wake or come in
+// over a few steps, not a whole stage's worth after it is torn down.
+constexpr size_t kSpareStates = 2048;
+
 // Room for a body's own inputs, and for each of its manifolds and contact points.
 constexpr size_t kBodyKeyBytes = 512;
 constexpr size_t kManifoldKeyBytes = 160;
 constexpr size_t kPointKeyBytes = sizeof(btManifoldPoint);
-
-// Whether a state's next state starts from the contact points its step left behind.
-constexpr char kUnknown = 0;
-constexpr char kFollows = 1;
-constexpr char kDiffers = 2;
 
 // Writes out, as bytes, every input a body's step reads, into room made beforehand.
 class KeyWriter {
@@ -103,7 +109,8 @@ bool StaticPartner(const btCollisionObject& o) {
 void RepeatedBodySteps::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (enabled) return;
-  for (Track& t : tracks_) t.Clear();
+  for (Track& t : tracks_) t = Track();
+  spare_.clear();
 }
 
 bool RepeatedBodySteps::Qualifies(const btRigidBody& body) const {
@@ -126,20 +133,30 @@ int RepeatedBodySteps::TrackOf(btRigidBody& body) {
   return slot;
 }
 
+void RepeatedBodySteps::Restart(Track& track) {
+  for (Entry& e : track.entries) {
+    if (spare_.size() >= kSpareStates) break;
+    e.bytes.clear();
+    spare_.push_back(std::move(e.bytes));
+  }
+  track = Track();
+}
+
 size_t RepeatedBodySteps::heldBytes() const {
   size_t bytes = tracks_.capacity() * sizeof(Track);
   for (const Track& t : tracks_) {
     bytes += t.entries.capacity() * sizeof(Entry) +
-             t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(int));
+             t.hashes.capacity() * (sizeof(uint64_t) * 2 + sizeof(Link));
     for (const Entry& e : t.entries) bytes += e.bytes.capacity();
   }
+  for (const std::vector<unsigned char>& room : spare_) bytes += room.capacity();
   return bytes;
 }
 
 void RepeatedBodySteps::Forget(btRigidBody& body) {
   const int slot = TrackSlot(body);
   if (slot < 0) return;
-  tracks_[slot].Clear();
+  Restart(tracks_[slot]);
   freeTracks_.push_back(slot);
   body.setUserIndex3(0);
 }
@@ -160,9 +177,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody& body = *bodies[i];
     if (!Qualifies(body)) {
-      // A body gone to sleep starts its round afresh when it wakes.
-      const int slot = TrackSlot(body);
-      if (slot >= 0 && !body.isActive() && !tracks_[slot].entries.empty()) tracks_[slot].Clear();
+      // A body gone to sleep starts its round afresh when it wakes, and gives up its
+      // place meanwhile, so that a sleeping world costs a look at each body only.
+      if (TrackSlot(body) >= 0 && !body.isActive()) Forget(body);
       continue;
     }
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
@@ -174,6 +191,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       if (body.getCcdSquareMotionThreshold() < (to - from).length2()) continue;
     }
     const int slot = TrackOf(body);
+    const Track& track = tracks_[slot];
+    if (track.restingUntil > clock_) continue;
+    if (track.last >= 0) __builtin_prefetch(&track.next[static_cast<size_t>(track.last)]);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
     const auto uid = static_cast<size_t>(body.getBroadphaseHandle()->m_uniqueId);
     if (uid >= pendingOfProxy_.size()) pendingOfProxy_.resize(uid + 1, -1);
@@ -244,34 +264,38 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   }
 
   // The kept states are many and spread over memory: the search reads ahead, from
-  // what each body met after its last state, while it works on earlier bodies.
+  // what each body met after its last state, while it works on earlier bodies: where
+  // that state is kept while the bodies are gathered and sorted out, then, a few bodies
+  // ahead, the state itself.
   for (Pending& p : pending_) {
     if (p.dropped) continue;
     const Track& track = tracks_[p.track];
-    if (track.last >= 0 && track.lastStep + 1 == clock_) {
-      p.chainFrom = track.last;
-      __builtin_prefetch(&track.next[static_cast<size_t>(p.chainFrom)]);
-    }
+    if (track.last < 0 || track.lastStep + 1 != clock_) continue;
+    p.chainFrom = track.last;
+    const Link& link = track.next[static_cast<size_t>(p.chainFrom)];
+    if (link.state < 0) continue;
+    p.predicted = &track.entries[static_cast<size_t>(link.state)];
+    p.follows = link.follows == kFollows;
   }
-  auto predicted = [this](const Pending& q) -> const Entry* {
-    if (q.dropped || q.chainFrom < 0) return nullptr;
-    const Track& track = tracks_[q.track];
-    const int next = track.next[static_cast<size_t>(q.chainFrom)];
-    return next < 0 ? nullptr : &track.entries[static_cast<size_t>(next)];
-  };
-  for (const Pending& p : pending_)
-    if (const Entry* e = predicted(p)) __builtin_prefetch(e);
-  constexpr size_t kReadAhead = 4;
+  constexpr size_t kEntryAhead = 8;
+  constexpr size_t kBytesAhead = 4;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (i + kReadAhead < pending_.size()) {
-      const Pending& ahead = pending_[i + kReadAhead];
-      if (const Entry* e = predicted(ahead)) {
-        const bool follows =
-            tracks_[ahead.track].nextFollows[static_cast<size_t>(ahead.chainFrom)] == kFollows;
-        const size_t skipFrom = follows ? e->headSize : e->keySize;
+    if (i + kEntryAhead < pending_.size() && pending_[i + kEntryAhead].predicted)
+      __builtin_prefetch(pending_[i + kEntryAhead].predicted);
+    if (i + kBytesAhead < pending_.size()) {
+      const Pending& ahead = pending_[i + kBytesAhead];
+      if (const Entry* e = ahead.predicted) {
+        const size_t skipFrom = ahead.follows ? e->headSize : e->keySize;
         for (size_t at = 0; at < skipFrom; at += 64) __builtin_prefetch(e->bytes.data() + at);
         for (size_t at = e->keySize; at < e->bytes.size(); at += 64)
           __builtin_prefetch(e->bytes.data() + at);
+        // Its manifolds are written back when it is handed back.
+        for (size_t m = 0; m < ahead.manifoldCount; ++m) {
+          const auto* points = reinterpret_cast<const char*>(
+              &manifolds_[ahead.firstManifold + m]->getContactPoint(0));
+          for (size_t at = 0; at < sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE; at += 64)
+            __builtin_prefetch(points + at, 1);
+        }
       }
     }
     Pending& p = pending_[i];
@@ -284,7 +308,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       // which the state that came next last time is known to start from. The rest of
       // the state is compared byte for byte.
       Key(p, false);
-      const int next = track.next[static_cast<size_t>(p.chainFrom)];
+      const int next = track.next[static_cast<size_t>(p.chainFrom)].state;
       const Entry& e = track.entries[static_cast<size_t>(next)];
       if (e.headSize == p.headSize &&
           std::memcmp(e.bytes.data(), keys_.data() + p.keyAt, p.headSize) == 0)
@@ -296,12 +320,24 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       // the room of a known one is taken again by the next body, so it stays in cache.
       Key(p, true);
       found = Find(track, p);
-      if (found < 0) continue;
+      if (found < 0) {
+        // A body whose every kept state went by unused is on no round: it is left to
+        // Bullet for a while, longer each time, instead of being written out and kept
+        // at every step for nothing.
+        if (++track.missesInARow >= kMissesBeforeRest) {
+          track.missesInARow = 0;
+          track.rest = std::min(track.rest == 0 ? kFirstRest : track.rest * 2, kLongestRest);
+          track.restingUntil = clock_ + track.rest;
+        }
+        continue;
+      }
       Follow(track, p, found);
       keys_.resize(p.keyAt);
     }
     const auto at = static_cast<size_t>(found);
     p.hit = &track.entries[at];
+    track.missesInARow = 0;
+    track.rest = 0;
     track.lastUse[at] = clock_;
     track.last = found;
     track.lastStep = clock_;
@@ -390,7 +426,7 @@ void RepeatedBodySteps::Key(Pending& p, bool withPoints) {
 bool RepeatedBodySteps::Sealed(const Track& track, const Pending& p) const {
   if (p.chainFrom < 0 || track.sealedStep + 1 != clock_) return false;
   const auto from = static_cast<size_t>(p.chainFrom);
-  if (track.next[from] < 0 || track.nextFollows[from] != kFollows) return false;
+  if (track.next[from].state < 0 || track.next[from].follows != kFollows) return false;
   if (p.manifoldCount != track.sealedCount) return false;
   for (size_t i = 0; i < p.manifoldCount; ++i) {
     const btPersistentManifold* m = manifolds_[p.firstManifold + i];
@@ -428,9 +464,10 @@ bool RepeatedBodySteps::PointsFollow(const Entry& before, const Pending& p) {
 void RepeatedBodySteps::Follow(Track& track, const Pending& p, int found) {
   if (p.chainFrom < 0) return;
   const auto from = static_cast<size_t>(p.chainFrom);
-  if (track.next[from] == found && track.nextFollows[from] != kUnknown) return;
-  track.next[from] = found;
-  track.nextFollows[from] = PointsFollow(track.entries[from], p) ? kFollows : kDiffers;
+  Link& link = track.next[from];
+  if (link.state == found && link.follows != kUnknown) return;
+  link.state = found;
+  link.follows = PointsFollow(track.entries[from], p) ? kFollows : kDiffers;
 }
 
 void RepeatedBodySteps::Seal(Track& track, const Pending& p) {
@@ -464,7 +501,7 @@ int RepeatedBodySteps::Find(Track& track, Pending& p) const {
   // A body going round its states meets them in the same order each time, so the
   // state that came next last time is compared byte for byte before any hashing.
   if (p.chainFrom >= 0) {
-    const int next = track.next[static_cast<size_t>(p.chainFrom)];
+    const int next = track.next[static_cast<size_t>(p.chainFrom)].state;
     if (next >= 0 && SameBytes(track.entries[static_cast<size_t>(next)], p)) return next;
   }
   p.hash = QuickHash(keys_.data() + p.keyAt, p.keySize);
@@ -562,20 +599,22 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
     track.hashes.reserve(kStatesPerBody);
     track.lastUse.reserve(kStatesPerBody);
     track.next.reserve(kStatesPerBody);
-    track.nextFollows.reserve(kStatesPerBody);
   }
   if (at < kStatesPerBody) {
     track.entries.emplace_back();
+    if (!spare_.empty()) {
+      track.entries.back().bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
     track.hashes.push_back(0);
     track.lastUse.push_back(0);
-    track.next.push_back(-1);
-    track.nextFollows.push_back(kUnknown);
+    track.next.emplace_back();
   } else {
     at = static_cast<size_t>(std::min_element(track.lastUse.begin(), track.lastUse.end()) -
                              track.lastUse.begin());
     // States that were followed by the one given up are followed by something new.
     for (size_t i = 0; i < track.next.size(); ++i)
-      if (track.next[i] == static_cast<int>(at)) track.nextFollows[i] = kUnknown;
+      if (track.next[i].state == static_cast<int>(at)) track.next[i].follows = kUnknown;
   }
   Entry* e = &track.entries[at];
   track.hashes[at] = p.hash;
@@ -602,11 +641,9 @@ void RepeatedBodySteps::Record(const Pending& p, bool continuous) {
       to += sizeof(btManifoldPoint);
     }
   }
-  track.next[at] = -1;
-  track.nextFollows[at] = kUnknown;
+  track.next[at] = Link{};
   if (p.chainFrom >= 0 && static_cast<size_t>(p.chainFrom) != at) {
-    track.next[static_cast<size_t>(p.chainFrom)] = static_cast<int>(at);
-    track.nextFollows[static_cast<size_t>(p.chainFrom)] = kUnknown;
+    track.next[static_cast<size_t>(p.chainFrom)] = Link{static_cast<int>(at), kUnknown};
   }
   track.last = static_cast<int>(at);
   track.lastStep = clock_;

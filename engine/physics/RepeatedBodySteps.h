@@ -73,24 +73,32 @@ class RepeatedBodySteps {
   };
   // At most this many manifolds of a body are followed from one step to the next.
   static constexpr size_t kSealedManifolds = 2;
+  enum Follows : char { kUnknown, kFollows, kDiffers };
+  struct Link {
+    int state = -1;
+    // Whether that state's contact points are the very ones this state's step left
+    // behind, compared byte for byte when the two were first met one after the other.
+    Follows follows = kUnknown;
+  };
   // Hashes, ages and what came after each state apart from the states themselves, so
   // that a search reads little memory.
   struct Track {
     std::vector<Entry> entries;
     std::vector<uint64_t> hashes;
     std::vector<uint64_t> lastUse;
-    std::vector<int> next;  // the state that came after each one last time
-    // Whether that next state's contact points are the very ones this state's step
-    // left behind, compared byte for byte when the two were first met one after the other.
-    std::vector<char> nextFollows;
+    std::vector<Link> next;  // what came after each state last time
     int last = -1;
     uint64_t lastStep = 0;
+    // States met one after another without a known one among them, and the steps left
+    // to Bullet because of it.
+    size_t missesInARow = 0;
+    uint64_t rest = 0;
+    uint64_t restingUntil = 0;
     // The step whose hand-back last put contact points in these manifolds, and how many.
     uint64_t sealedStep = 0;
     size_t sealedCount = 0;
     btPersistentManifold* sealed[kSealedManifolds] = {};
     int sealedContacts[kSealedManifolds] = {};
-    void Clear() { *this = Track(); }
   };
   struct Pending {
     btRigidBody* body = nullptr;
@@ -100,7 +108,9 @@ class RepeatedBodySteps {
     size_t headSize = 0;
     uint64_t hash = 0;  // worked out only when the state is searched for
     const Entry* hit = nullptr;
-    int chainFrom = -1;  // the state of the step before, when that step was kept
+    int chainFrom = -1;                // the state of the step before, when that step was kept
+    const Entry* predicted = nullptr;  // what came after it last time
+    bool follows = false;              // and started from the points its step left
     size_t firstManifold = 0;
     size_t manifoldCount = 0;
     btScalar deactivationTime = 0;
@@ -109,6 +119,7 @@ class RepeatedBodySteps {
   };
 
   int TrackOf(btRigidBody& body);
+  void Restart(Track& track);
   int PendingOf(const btCollisionObject& o) const;
   bool Qualifies(const btRigidBody& body) const;
   void Key(Pending& p, bool withPoints);
@@ -130,6 +141,8 @@ class RepeatedBodySteps {
   std::vector<btPersistentManifold*> manifolds_;
   std::vector<unsigned char> keys_;  // this step's new states, one after another
   std::vector<unsigned char> scratch_;
+  // Room of states given up, taken again by new ones: bodies come and go all the time.
+  std::vector<std::vector<unsigned char>> spare_;
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
   std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
   std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number

@@ -29,6 +29,7 @@ using eng::Rigidbody;
 using eng::Vec3;
 
 constexpr int kSteps = 420;
+constexpr int kDriftSteps = 150;
 constexpr int kPushEvery = 10;
 constexpr float kPush = -9.81f * 4.0f * 10.0f;  // four extra g over one step in ten
 
@@ -159,6 +160,9 @@ class BulletYard {
     // Two stacked, each pushed: they go round together but neither alone.
     Add({-2, 0.5f, 6}, {0.5f, 0.5f, 0.5f}, true);
     Add({-2, 1.5f, 6}, {0.5f, 0.5f, 0.5f}, true);
+    // Slid along for a while, meeting a new state at every step, then pushed like the rest.
+    Add({0, 0.5f, -7.5f}, {0.5f, 0.5f, 0.5f}, true);
+    drifter_ = boxes_.size() - 1;
     Add({-4, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, true);
     pushed_ = boxes_.size() - 1;
   }
@@ -170,6 +174,10 @@ class BulletYard {
   }
 
   void Step(int step) {
+    if (step < kDriftSteps) {
+      boxes_[drifter_]->activate(true);
+      boxes_[drifter_]->applyCentralForce({6, 0, 0});
+    }
     if (step % kPushEvery == 0) {
       const float push = step >= 330 ? kPush * 0.5f : kPush;
       for (size_t i = 0; i < pushed_; ++i) {
@@ -282,6 +290,7 @@ class BulletYard {
   std::vector<std::unique_ptr<btRigidBody>> boxes_;
   eng::OrderedDynamicsWorld world_;
   btCollisionObject* ledge_ = nullptr;
+  size_t drifter_ = 0;
   size_t pushed_ = 0;
 };
 
