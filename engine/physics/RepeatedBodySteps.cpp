@@ -457,7 +457,8 @@ bool RepeatedBodySteps::PointsFollow(const Entry& before, const Pending& p) {
     h.Point(point);
   }
   const auto written = static_cast<size_t>(h.end() - scratch_.data());
-  return written == p.keySize - p.headSize &&
+  if (written != p.keySize - p.headSize) return false;
+  return written == 0 ||
          std::memcmp(scratch_.data(), keys_.data() + p.keyAt + p.headSize, written) == 0;
 }
 
