@@ -24,7 +24,9 @@ namespace eng {
 // steps and Bullet leaves alone those of a body it passes over, so its contact points
 // are the ones the hand-back put there, and when the state that came next last time is
 // known to start from those very points, only the rest of the state is compared.
-// Contact point ages of a replayed body are left as they were: nothing reads them.
+// Contact point ages of a replayed body are left as they were: nothing reads them. A
+// body that meets nothing but new states for a while is on no round, and is left to
+// Bullet for a while before it is tried again.
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
