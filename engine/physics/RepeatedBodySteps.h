@@ -146,8 +146,9 @@ class RepeatedBodySteps {
   // Room of states given up, taken again by new ones: bodies come and go all the time.
   std::vector<std::vector<unsigned char>> spare_;
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
-  std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
-  std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
+  std::vector<btRigidBody*> trackBodies_;  // whose each track is, or null
+  std::vector<int> pendingOfTrack_;        // this step's entry in pending_ per track, or -1
+  std::vector<int> pendingOfProxy_;        // the same by broadphase proxy number
   uint64_t clock_ = 0;
   uint64_t replayedSteps_ = 0;
   uint64_t recordedSteps_ = 0;
