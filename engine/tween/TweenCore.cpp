@@ -29,7 +29,8 @@ void TweenCore::Goto(double to, bool forward) {
   if (atEnd) {
     Show(Endless() ? 0 : loops_ - 1, 1.0f);
   } else {
-    const int loop = static_cast<int>(std::floor(played / d));
+    // Never negative here, so dropping the fraction is the floor, without a library call.
+    const int loop = static_cast<int>(played / d);
     Show(loop, static_cast<float>((played - loop * d) / d));
   }
   if (!killed_) RunCallbacks(forward && atEnd);
