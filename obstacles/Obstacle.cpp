@@ -144,7 +144,7 @@ void Obstacle::Start() {
     if (anim) StartSequence(UpdateFlying());
   } else {
     StartSequence(UpdateFlying());
-    StartSequence(TriggerUpdate());
+    triggerSequence_ = StartSequence(TriggerUpdate());
   }
   if (unitType == ObstacleUnitType::MOVEMENT) StartSequence(MovementUpdate());
   StartSequence(CustomGravity());
@@ -165,6 +165,7 @@ void Obstacle::SetDeactive() {
 
 void Obstacle::SetActive() {
   active = true;
+  if (triggerSequence_) scene().sequences().Wake(triggerSequence_.id);
   const bool staysKinematic =
       unitType == ObstacleUnitType::PARTITON || triggerType == ObstacleTriggerType::TRANSLATE;
   if (eng::Rigidbody* body = rb.Get(); body && !staysKinematic) body->SetIsKinematic(false);
@@ -224,10 +225,10 @@ void Obstacle::StartBombLook() {
 
 eng::Sequence Obstacle::TriggerUpdate() {
   for (;;) {
-    // A dormant obstacle does nothing here: it waits, without being resumed every frame,
-    // for the frame in which it is first seen activated.
+    // A dormant obstacle does nothing here: it waits, without being looked at every
+    // frame, for the frame in which it is first seen activated (SetActive wakes it).
     if (!active) {
-      co_await eng::WaitForFlag{&active};
+      co_await eng::WaitForFlagWhenWoken{&active};
     }
     if (GameManager* gm = PlayingManager(); gm && active) {
       // Cheapest tests first: most obstacles never arm, or armed long ago.

@@ -122,6 +122,8 @@ class Obstacle : public eng::Component {
   eng::PhysicsWorld& Physics();
 
   eng::Subscription partitionBreakSubscription_;
+  // The reaction, woken when the obstacle is activated.
+  eng::SequenceHandle triggerSequence_;
   // A resting obstacle on still ground gets the same answer every time: it is only
   // swept again once it or the ground near it has moved.
   eng::RepeatedSphereCast groundProbe_;

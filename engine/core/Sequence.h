@@ -9,11 +9,20 @@ namespace eng {
 
 // What a suspended sequence waits for.
 struct SequenceWait {
-  enum class Kind { NextFrame, GameSeconds, RealSeconds, Until, Flag, Child, PeriodsUntilFlag };
+  enum class Kind {
+    NextFrame,
+    GameSeconds,
+    RealSeconds,
+    Until,
+    Flag,
+    Child,
+    PeriodsUntilFlag,
+    FlagWhenWoken
+  };
   Kind kind = Kind::NextFrame;
   double until = 0;  // game or real time at which the wait ends
   std::function<bool()> predicate;
-  const bool* flag = nullptr;  // what a Flag or PeriodsUntilFlag wait watches
+  const bool* flag = nullptr;  // what a Flag, PeriodsUntilFlag or FlagWhenWoken wait watches
   float period = 0;            // the seconds of one PeriodsUntilFlag wait
 };
 
@@ -160,6 +169,23 @@ struct WaitPeriodsUntilFlag {
                          detail::CurrentGameTime() + seconds);
     w.flag = flag;
     w.period = seconds;
+  }
+  void await_resume() const noexcept {}
+};
+
+// Waits until `*flag` reads true, like WaitForFlag, but the flag is not looked at in
+// every frame: whoever sets it wakes the sequence (SequenceRunner::Wake), which then
+// goes on at its next turn that finds the flag set, in the same frame if its turn is
+// still to come. Thousands of dormant objects so wait for nothing at all. Every write
+// that sets the flag must be followed by a wake; the flag must outlive the wait (a
+// member of the owner).
+struct WaitForFlagWhenWoken {
+  const bool* flag;
+  bool await_ready() const noexcept { return *flag; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    SequenceWait& w = h.promise().wait;
+    detail::SetTimedWait(w, SequenceWait::Kind::FlagWhenWoken, 0);
+    w.flag = flag;
   }
   void await_resume() const noexcept {}
 };

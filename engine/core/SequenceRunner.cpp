@@ -52,6 +52,17 @@ bool SequenceRunner::IsRunning(uint64_t id) const {
   return e && e->alive;
 }
 
+void SequenceRunner::Wake(uint64_t id) {
+  const Entry* e = id == 0 ? nullptr : Find(id);
+  if (!e || !e->alive) return;
+  const size_t index = static_cast<size_t>(e - entries_.data());
+  // Only a sequence asleep on its flag: infinite time, yet a flag.
+  if (!wakeFlag_[index] || notBefore_[index] != kNever) return;
+  notBefore_[index] = kAnyTurn;
+  // Its turn may still be to come in this tick, before the one found next.
+  if (ticking_ && index > tickAt_ && index < tickNext_) tickNext_ = index;
+}
+
 size_t SequenceRunner::RunningCount() const {
   size_t n = 0;
   for (const Entry& e : entries_) n += e.alive ? 1 : 0;
@@ -116,6 +127,7 @@ bool SequenceRunner::Ready(const Sequence::Handle& h, const Entry& e) const {
       return *w.flag;
     // The tick keeps the time of this wait, starting its periods again without it.
     case SequenceWait::Kind::PeriodsUntilFlag:
+    case SequenceWait::Kind::FlagWhenWoken:
       return *w.flag;
     case SequenceWait::Kind::Child:
       return false;
@@ -175,8 +187,12 @@ void SequenceRunner::Drive(size_t index, bool first) {
     const SequenceWait& w = h.promise().wait;
     using Kind = SequenceWait::Kind;
     const bool periods = w.kind == Kind::PeriodsUntilFlag;
-    SetWake(index, w.kind == Kind::GameSeconds || periods ? w.until : kAnyTurn,
-            w.kind == Kind::Flag || periods ? w.flag : nullptr, periods ? w.period : kNoPeriod);
+    const bool asleep = w.kind == Kind::FlagWhenWoken;
+    const double notBefore = w.kind == Kind::GameSeconds || periods ? w.until
+                             : asleep                               ? kNever
+                                                                    : kAnyTurn;
+    SetWake(index, notBefore, w.kind == Kind::Flag || periods || asleep ? w.flag : nullptr,
+            periods ? w.period : kNoPeriod);
   }
   if (!cur.alive || cur.root.done() || failed) {
     if (cur.alive) Retire(cur);
@@ -202,16 +218,18 @@ void SequenceRunner::Tick() {
   ticking_ = true;
   const double now = time_.time;
   // Sequences started during this tick wait for the next frame. Only a running
-  // sequence changes what an entry waits for, its own or one it stops (which then
-  // waits for nothing more), so the next due entry can be found before this one runs.
+  // sequence changes what an entry waits for: its own, one it stops (which then waits
+  // for nothing more) or one it wakes (which Wake puts next if its turn is to come),
+  // so the next due entry can be found before this one runs.
   const size_t count = entries_.size();
-  size_t i = NextDue(0, count, now);
-  while (i < count) {
-    const size_t next = NextDue(i + 1, count, now);
+  tickAt_ = NextDue(0, count, now);
+  while (tickAt_ < count) {
+    const size_t i = tickAt_;
+    tickNext_ = NextDue(i + 1, count, now);
     // Thousands of sequences belong to objects spread over memory, and each one looked
     // at costs a cache miss or two. Fetching the next one while this one runs lets the
     // misses overlap; a prefetch never faults, so a stale pointer is harmless.
-    if (next < count) {
+    if (const size_t next = tickNext_; next < count) {
       if (const bool* flag = wakeFlag_[next]) {
         __builtin_prefetch(flag);
       } else {
@@ -229,7 +247,7 @@ void SequenceRunner::Tick() {
         notBefore_[i] = now + period;
       }
     }
-    i = next;
+    tickAt_ = tickNext_;
   }
   ticking_ = false;
   Compact();

@@ -24,6 +24,8 @@ class SequenceRunner {
   void Stop(uint64_t id);
   void StopAllOf(const Component* owner);
   bool IsRunning(uint64_t id) const;
+  // Tells a sequence waiting for a flag when woken that its flag may be set.
+  void Wake(uint64_t id);
   void Tick();
   size_t RunningCount() const;
 
@@ -65,6 +67,9 @@ class SequenceRunner {
   std::vector<Entry> entries_;
   uint64_t nextId_ = 1;
   bool ticking_ = false;
+  // While ticking: the entry having its turn and the next one to have it.
+  size_t tickAt_ = 0;
+  size_t tickNext_ = 0;
   bool dirty_ = false;
 };
 

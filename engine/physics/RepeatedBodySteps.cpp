@@ -177,9 +177,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody& body = *bodies[i];
     if (!Qualifies(body)) {
-      // A body gone to sleep starts its round afresh when it wakes.
-      const int slot = TrackSlot(body);
-      if (slot >= 0 && !body.isActive() && !tracks_[slot].entries.empty()) Restart(tracks_[slot]);
+      // A body gone to sleep starts its round afresh when it wakes, and gives up its
+      // place meanwhile, so that a sleeping world costs a look at each body only.
+      if (TrackSlot(body) >= 0 && !body.isActive()) Forget(body);
       continue;
     }
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
@@ -191,7 +191,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       if (body.getCcdSquareMotionThreshold() < (to - from).length2()) continue;
     }
     const int slot = TrackOf(body);
-    if (tracks_[slot].restingUntil > clock_) continue;
+    const Track& track = tracks_[slot];
+    if (track.restingUntil > clock_) continue;
+    if (track.last >= 0) __builtin_prefetch(&track.next[static_cast<size_t>(track.last)]);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
     const auto uid = static_cast<size_t>(body.getBroadphaseHandle()->m_uniqueId);
     if (uid >= pendingOfProxy_.size()) pendingOfProxy_.resize(uid + 1, -1);
@@ -262,8 +264,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   }
 
   // The kept states are many and spread over memory: the search reads ahead, from
-  // what each body met after its last state, while it works on earlier bodies: first
-  // where that state is kept, then the state itself.
+  // what each body met after its last state, while it works on earlier bodies: where
+  // that state is kept while the bodies are gathered and sorted out, then, a few bodies
+  // ahead, the state itself.
   for (Pending& p : pending_) {
     if (p.dropped) continue;
     const Track& track = tracks_[p.track];
@@ -454,7 +457,8 @@ bool RepeatedBodySteps::PointsFollow(const Entry& before, const Pending& p) {
     h.Point(point);
   }
   const auto written = static_cast<size_t>(h.end() - scratch_.data());
-  return written == p.keySize - p.headSize &&
+  if (written != p.keySize - p.headSize) return false;
+  return written == 0 ||
          std::memcmp(scratch_.data(), keys_.data() + p.keyAt + p.headSize, written) == 0;
 }
 

@@ -252,6 +252,66 @@ TEST_F(SequenceTest, PeriodsUntilAFlagGoOnWhereALoopOfSecondsWaitsWould) {
   EXPECT_GT(wentOn, 0);
 }
 
+// A wait for a flag when woken must go on in the frames a plain flag wait does: in the
+// same frame when it is woken by a sequence before it, in the next when by one after it
+// or between frames, and not at all while a flag woken for is found cleared again.
+TEST_F(SequenceTest, AWokenFlagWaitGoesOnWhereAFlagWaitWould) {
+  struct Case {
+    const char* name;
+    bool setterFirst;
+    bool clearAtOnce;  // the setter clears the flag right after the wake
+    int firstFrame;    // where both first go on; the setter acts in frame 3
+  };
+  const std::vector<Case> cases{
+      {"woken by a sequence before it", true, false, 3},
+      {"woken by a sequence after it", false, false, 4},
+      {"woken and cleared at once, then set and woken between frames", true, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Scene own;
+    auto* owner = own.CreateObject("owner")->AddComponent<Host>();
+    bool flag = false;
+    eng::SequenceHandle woken;
+    std::vector<int64_t> plain;
+    std::vector<int64_t> whenWoken;
+    auto setter = [](eng::Scene& s, bool& f, eng::SequenceHandle& h, bool clear) -> eng::Sequence {
+      while (s.time().frameCount < 3) co_await eng::NextFrame{};
+      f = true;
+      s.sequences().Wake(h.id);
+      if (clear) f = false;
+    };
+    auto waitPlain = [](eng::Scene& s, const bool& f, std::vector<int64_t>& out) -> eng::Sequence {
+      for (;;) {
+        co_await eng::WaitForFlag{&f};
+        out.push_back(s.time().frameCount);
+        co_await eng::NextFrame{};
+      }
+    };
+    auto waitWoken = [](eng::Scene& s, const bool& f, std::vector<int64_t>& out) -> eng::Sequence {
+      for (;;) {
+        co_await eng::WaitForFlagWhenWoken{&f};
+        out.push_back(s.time().frameCount);
+        co_await eng::NextFrame{};
+      }
+    };
+    if (c.setterFirst) owner->StartSequence(setter(own, flag, woken, c.clearAtOnce));
+    woken = owner->StartSequence(waitWoken(own, flag, whenWoken));
+    owner->StartSequence(waitPlain(own, flag, plain));
+    if (!c.setterFirst) owner->StartSequence(setter(own, flag, woken, c.clearAtOnce));
+    for (int frame = 0; frame < 12; ++frame) {
+      if (c.clearAtOnce && frame == 8) {
+        flag = true;
+        own.sequences().Wake(woken.id);
+      }
+      own.Frame(1.0f / 60);
+    }
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.front(), c.firstFrame);
+    EXPECT_EQ(whenWoken, plain);
+  }
+}
+
 class Sleeper : public eng::Component {
  public:
   bool awake = false;
