@@ -15,6 +15,8 @@ namespace {
 constexpr double kAnyTurn = -std::numeric_limits<double>::infinity();
 constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr float kNoPeriod = std::numeric_limits<float>::quiet_NaN();
+// Ended entries are cleared out once they are this share (1 in n) of all.
+constexpr size_t kEndedShare = 8;
 }  // namespace
 
 SequenceRunner::~SequenceRunner() {
@@ -96,6 +98,7 @@ void SequenceRunner::StopAllOf(const Component* owner) {
 
 void SequenceRunner::Retire(Entry& e) {
   e.alive = false;
+  ++retired_;
   // Never looked at again, and what its flag wait watched may go with its owner.
   SetWake(static_cast<size_t>(&e - entries_.data()), kNever, nullptr, kNoPeriod);
   if (Component* owner = e.owner.Get(); owner && owner->liveSequences_ > 0) --owner->liveSequences_;
@@ -254,10 +257,14 @@ void SequenceRunner::Tick() {
 }
 
 void SequenceRunner::Compact() {
-  if (!dirty_ || ticking_) return;
+  // An ended entry waits for nothing and is passed over in the walk of wake times, so
+  // the thousands of entries are moved up only once many have ended, not for each one.
+  if (!dirty_ || ticking_ || retired_ * kEndedShare < entries_.size()) return;
   size_t kept = 0;
+  retired_ = 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].alive && !entries_[i].running) continue;
+    if (!entries_[i].alive) ++retired_;
     if (kept != i) {
       entries_[kept] = std::move(entries_[i]);
       notBefore_[kept] = notBefore_[i];

@@ -71,6 +71,7 @@ class SequenceRunner {
   size_t tickAt_ = 0;
   size_t tickNext_ = 0;
   bool dirty_ = false;
+  size_t retired_ = 0;  // ended entries not yet cleared out
 };
 
 }  // namespace eng

@@ -125,11 +125,13 @@ int RepeatedBodySteps::TrackOf(btRigidBody& body) {
     slot = static_cast<int>(tracks_.size());
     tracks_.emplace_back();
     pendingOfTrack_.push_back(-1);
+    trackBodies_.push_back(nullptr);
   } else {
     slot = freeTracks_.back();
     freeTracks_.pop_back();
   }
   body.setUserIndex3(slot + 1);
+  trackBodies_[static_cast<size_t>(slot)] = &body;
   return slot;
 }
 
@@ -158,6 +160,7 @@ void RepeatedBodySteps::Forget(btRigidBody& body) {
   if (slot < 0) return;
   Restart(tracks_[slot]);
   freeTracks_.push_back(slot);
+  trackBodies_[static_cast<size_t>(slot)] = nullptr;
   body.setUserIndex3(0);
 }
 
@@ -176,12 +179,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   ++clock_;
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody& body = *bodies[i];
-    if (!Qualifies(body)) {
-      // A body gone to sleep starts its round afresh when it wakes, and gives up its
-      // place meanwhile, so that a sleeping world costs a look at each body only.
-      if (TrackSlot(body) >= 0 && !body.isActive()) Forget(body);
-      continue;
-    }
+    if (!Qualifies(body)) continue;
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
     // far, so what it does depends on more than its own state.
     // Only where the body would go counts, worked out as integration works it out.
@@ -203,6 +201,13 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     p.track = slot;
     p.deactivationTime = body.getDeactivationTime();
     pending_.push_back(p);
+  }
+  // A body gone to sleep starts its round afresh when it wakes, and gives up its place
+  // meanwhile. Going through the places rather than the bodies leaves asleep bodies
+  // unread past the first look, which a sleeping world mostly is.
+  for (size_t slot = 0; slot < trackBodies_.size(); ++slot) {
+    btRigidBody* body = trackBodies_[slot];
+    if (body && pendingOfTrack_[slot] < 0 && !body->isActive()) Forget(*body);
   }
   if (pending_.empty()) return;
 

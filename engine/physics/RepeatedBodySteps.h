@@ -24,7 +24,9 @@ namespace eng {
 // steps and Bullet leaves alone those of a body it passes over, so its contact points
 // are the ones the hand-back put there, and when the state that came next last time is
 // known to start from those very points, only the rest of the state is compared.
-// Contact point ages of a replayed body are left as they were: nothing reads them.
+// Contact point ages of a replayed body are left as they were: nothing reads them. A
+// body that meets nothing but new states for a while is on no round, and is left to
+// Bullet for a while before it is tried again.
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
@@ -144,8 +146,9 @@ class RepeatedBodySteps {
   // Room of states given up, taken again by new ones: bodies come and go all the time.
   std::vector<std::vector<unsigned char>> spare_;
   std::vector<std::pair<int, btPersistentManifold*>> owned_;
-  std::vector<int> pendingOfTrack_;  // this step's entry in pending_ per track, or -1
-  std::vector<int> pendingOfProxy_;  // the same by broadphase proxy number
+  std::vector<btRigidBody*> trackBodies_;  // whose each track is, or null
+  std::vector<int> pendingOfTrack_;        // this step's entry in pending_ per track, or -1
+  std::vector<int> pendingOfProxy_;        // the same by broadphase proxy number
   uint64_t clock_ = 0;
   uint64_t replayedSteps_ = 0;
   uint64_t recordedSteps_ = 0;
