@@ -50,7 +50,10 @@ void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int col
   btDiscreteDynamicsWorld::addCollisionObject(object, collisionFilterGroup, collisionFilterMask);
   // A moving body has just been put on Bullet's list of them when it comes here.
   const int moving = m_nonStaticRigidBodies.size();
-  if (moving == 0 || m_nonStaticRigidBodies[moving - 1] != object) fixed_.push_back(object);
+  if (moving == 0 || m_nonStaticRigidBodies[moving - 1] != object)
+    fixed_.push_back(object);
+  else
+    bodiesMayBeOutOfOrder_ = true;
 }
 
 void OrderedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
@@ -72,8 +75,8 @@ int OrderedDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps,
 void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   // Bodies are moved one after another and a fast one sweeps against the others
   // where they are at that moment, some already moved, some not yet; Bullet's list of
-  // them is reordered by every removal anywhere in the world.
-  if (m_nonStaticRigidBodies.size() > 1) {
+  // them is reordered by every removal anywhere in the world (and only then).
+  if (bodiesMayBeOutOfOrder_ && m_nonStaticRigidBodies.size() > 1) {
     btRigidBody** first = &m_nonStaticRigidBodies[0];
     btRigidBody** last = first + m_nonStaticRigidBodies.size();
     auto bySerial = [](const btRigidBody* a, const btRigidBody* b) {
@@ -81,6 +84,7 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
     };
     if (!std::is_sorted(first, last, bySerial)) std::sort(first, last, bySerial);
   }
+  bodiesMayBeOutOfOrder_ = false;
   // Small islands solved together in one batch touch no body in common, so each
   // comes out as if solved on its own (and batching saves a solver set-up per
   // island), unless the batch's iterations stop early on their shared residual or a
@@ -125,6 +129,7 @@ void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
+  bodiesMayBeOutOfOrder_ = true;
   std::erase(fixed_, body);
   repeated_.Forget(*body);
   btDiscreteDynamicsWorld::removeRigidBody(body);

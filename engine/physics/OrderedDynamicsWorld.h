@@ -82,6 +82,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   RepeatedBodySteps repeated_;
   btDbvtBroadphase* dbvt_;
   bool stepping_ = false;
+  bool bodiesMayBeOutOfOrder_ = true;  // a body came or went since they were last sorted
   bool gravityDue_ = false;
   btScalar kinematicStep_ = 0;  // the step kinematic velocities are still due for, or 0
   btAlignedObjectArray<btRigidBody*> integrated_;

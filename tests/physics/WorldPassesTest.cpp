@@ -255,5 +255,42 @@ TEST(WorldPassesTest, SkippingSleepingBodiesLeavesBulletInTheStateItsOwnPassesWo
   EXPECT_GT(checked.predictiveContacts, 0);
 }
 
+// Bodies are kept in creation order without being looked at on every step; a body
+// leaving (Bullet moves the last one into its place) or coming back must restore it.
+TEST(WorldPassesTest, BodiesStayInCreationOrderAsTheyComeAndGo) {
+  struct OrderSeen : eng::OrderedDynamicsWorld {
+    using OrderedDynamicsWorld::OrderedDynamicsWorld;
+    bool InOrder() const {
+      for (int i = 1; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i - 1]->getUserIndex2() >
+            m_nonStaticRigidBodies[i]->getUserIndex2())
+          return false;
+      return true;
+    }
+  };
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  eng::OrderedConstraintSolver solver;
+  OrderSeen world(&dispatcher, &broadphase, &solver, &config);
+  btBoxShape shape({0.5f, 0.5f, 0.5f});
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < 5; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &shape);
+    info.m_startWorldTransform.setOrigin({3.0f * static_cast<btScalar>(i), 0, 0});
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    world.addRigidBody(bodies.back().get());
+  }
+  world.stepSimulation(kStep, 0, kStep);
+  ASSERT_TRUE(world.InOrder());
+  world.removeRigidBody(bodies[1].get());
+  world.stepSimulation(kStep, 0, kStep);
+  EXPECT_TRUE(world.InOrder()) << "after a body left";
+  world.addRigidBody(bodies[1].get());
+  world.stepSimulation(kStep, 0, kStep);
+  EXPECT_TRUE(world.InOrder()) << "after it came back";
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+}
+
 }  // namespace
 }  // namespace physics_test
