@@ -347,9 +347,11 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     track.last = found;
     track.lastStep = clock_;
     // Asleep for the rest of the step, Bullet neither collides, solves nor integrates it,
-    // and nothing else reads its manifolds with static ground before the step is over:
-    // they take what the step leaves in them now, while they are still in cache.
+    // and nothing reads it or its manifolds with static ground before bodies are
+    // integrated: they take their pose after the solver, and what the step leaves in
+    // the manifolds, now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
+    p.body->setWorldTransform(p.hit->outcome.solved);
     RestoreContacts(p);
     Seal(track, p);
   }
@@ -522,13 +524,8 @@ bool RepeatedBodySteps::Replayed(const btRigidBody& body) const {
 }
 
 void RepeatedBodySteps::AfterSolve() {
-  for (Pending& p : pending_) {
-    if (p.dropped) continue;
-    if (p.hit)
-      p.body->setWorldTransform(p.hit->outcome.solved);
-    else
-      p.solved = p.body->getWorldTransform();
-  }
+  for (Pending& p : pending_)
+    if (!p.dropped && !p.hit) p.solved = p.body->getWorldTransform();
 }
 
 void RepeatedBodySteps::Integrated(btRigidBody& body) {

@@ -30,10 +30,11 @@ namespace eng {
 //
 // The owning world calls, within each step: Choose once the broadphase pairs are known
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
-// over them, and gives their manifolds what the step leaves in them), AfterSolve before
-// bodies are integrated, Integrated at each replayed body's turn in the integration
-// order, and Finish once the step is over; Interrupt after a collision pass without
-// Choose.
+// over them, and gives them their pose after the solver and their manifolds what the
+// step leaves in them), AfterSolve before bodies are integrated (it notes where the
+// others stand after the solver), Integrated at each replayed body's turn in the
+// integration order, and Finish once the step is over; Interrupt after a collision pass
+// without Choose.
 class RepeatedBodySteps {
  public:
   void SetEnabled(bool enabled);
