@@ -135,10 +135,16 @@ class WindowTest : public ::testing::Test {
 
   // Asks the game's window to close as a window manager does for its close
   // button: a WM_DELETE_WINDOW message to the window named "hole".
+  // A loaded machine can be slow to show the window's name: look again for a while.
   bool CloseGameWindow() {
     Display* x = XOpenDisplay(display_.c_str());
     if (!x) return false;
-    const Window w = FindByName(x, DefaultRootWindow(x), "hole");
+    Window w = FindByName(x, DefaultRootWindow(x), "hole");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!w && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      w = FindByName(x, DefaultRootWindow(x), "hole");
+    }
     if (w) {
       XEvent e{};
       e.xclient.type = ClientMessage;
@@ -246,7 +252,7 @@ TEST_F(WindowTest, AnAutoplayedRunIsSeenAndClosingTheWindowEndsItCleanly) {
   StartGame("--autoplay --stage 1 --seed 4 --report json --screenshot " + first.string() +
             " --screenshot-at 9");
   ASSERT_TRUE(WaitForFile(first, std::chrono::seconds(120))) << Err();
-  ASSERT_TRUE(CloseGameWindow()) << "no window named hole";
+  ASSERT_TRUE(CloseGameWindow()) << "no window named hole; " << Err();
   ASSERT_EQ(WaitForExit(std::chrono::seconds(30)), 0) << Err();
   // It ended as a completed run: the report is there and the progress was saved.
   const auto report = nlohmann::json::parse(Out());
