@@ -8,6 +8,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "BulletBoxes.h"
 #include "PhysicsScene.h"
 #include "engine/core/Math.h"
 #include "engine/physics/CreationSerial.h"
@@ -146,11 +147,13 @@ TEST(RepeatedBodyStepsTest, HandedBackStepsLeaveEveryBodyExactlyWhereSteppingWou
 class BulletYard {
  public:
   explicit BulletYard(bool replay)
-      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+      : dispatcher_(&config_),
+        world_(&dispatcher_, &broadphase_, &solver_, &config_),
+        parts_(world_) {
     world_.repeatedSteps().SetEnabled(replay);
     world_.setGravity({0, -9.81f, 0});
-    Slab({0, -0.5f, 0}, {10, 0.5f, 10});
-    ledge_ = Slab({6, 0.25f, 4}, {2, 0.25f, 2});
+    parts_.Slab({0, -0.5f, 0}, {10, 0.5f, 10});
+    ledge_ = parts_.Slab({6, 0.25f, 4}, {2, 0.25f, 2});
     const btVector3 halves[] = {{0.8f, 0.3f, 0.8f}, {0.5f, 0.5f, 0.5f}, {0.3f, 0.9f, 0.3f}};
     for (int i = 0; i < 8; ++i) {
       const btVector3 half = halves[i % 3];
@@ -162,28 +165,22 @@ class BulletYard {
     Add({-2, 1.5f, 6}, {0.5f, 0.5f, 0.5f}, true);
     // Slid along for a while, meeting a new state at every step, then pushed like the rest.
     Add({0, 0.5f, -7.5f}, {0.5f, 0.5f, 0.5f}, true);
-    drifter_ = boxes_.size() - 1;
+    drifter_ = parts_.size() - 1;
     Add({-4, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, true);
-    pushed_ = boxes_.size() - 1;
-  }
-
-  ~BulletYard() {
-    for (auto& b : boxes_)
-      if (b) world_.removeRigidBody(b.get());
-    for (auto& o : statics_) world_.removeCollisionObject(o.get());
+    pushed_ = parts_.size() - 1;
   }
 
   void Step(int step) {
     if (step < kDriftSteps) {
-      boxes_[drifter_]->activate(true);
-      boxes_[drifter_]->applyCentralForce({6, 0, 0});
+      parts_[drifter_].activate(true);
+      parts_[drifter_].applyCentralForce({6, 0, 0});
     }
     if (step % kPushEvery == 0) {
       const float push = step >= 330 ? kPush * 0.5f : kPush;
       for (size_t i = 0; i < pushed_; ++i) {
-        if (!boxes_[i]) continue;
-        boxes_[i]->activate(true);
-        boxes_[i]->applyCentralForce({0, push / boxes_[i]->getInvMass(), 0});
+        if (!parts_.boxes()[i]) continue;
+        parts_[i].activate(true);
+        parts_[i].applyCentralForce({0, push / parts_[i].getInvMass(), 0});
       }
     }
     if (step == 120) Add({4.1f, 6, -3}, {0.5f, 0.5f, 0.5f}, false);
@@ -195,13 +192,12 @@ class BulletYard {
     }
     if (step == 260) {
       btVector3 inertia;
-      boxes_[1]->getCollisionShape()->calculateLocalInertia(3, inertia);
-      boxes_[1]->setMassProps(3, inertia);
-      boxes_[1]->updateInertiaTensor();
+      parts_[1].getCollisionShape()->calculateLocalInertia(3, inertia);
+      parts_[1].setMassProps(3, inertia);
+      parts_[1].updateInertiaTensor();
     }
     if (step == 300) {
-      world_.removeRigidBody(boxes_[4].get());
-      boxes_[4].reset();
+      parts_.Remove(4);
       Add({7, 0.5f, -6}, {0.5f, 0.5f, 0.5f}, true);
     }
     world_.stepSimulation(1.0f / 50.0f, 0, 1.0f / 50.0f);
@@ -216,7 +212,7 @@ class BulletYard {
       for (int r = 0; r < 3; ++r) vec(t.getBasis().getRow(r));
       vec(t.getOrigin());
     };
-    for (auto& b : boxes_) {
+    for (const auto& b : parts_.boxes()) {
       if (!b) continue;
       pose(b->getWorldTransform());
       pose(b->getInterpolationWorldTransform());
@@ -254,41 +250,16 @@ class BulletYard {
   uint64_t replayed() const { return world_.repeatedSteps().replayedSteps(); }
 
  private:
-  btCollisionObject* Slab(const btVector3& at, const btVector3& half) {
-    shapes_.push_back(std::make_unique<btBoxShape>(half));
-    auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionShape(shapes_.back().get());
-    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    o->forceActivationState(ISLAND_SLEEPING);
-    world_.addCollisionObject(o.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-    statics_.push_back(std::move(o));
-    return statics_.back().get();
-  }
-
   void Add(const btVector3& at, const btVector3& half, bool upright) {
-    shapes_.push_back(std::make_unique<btBoxShape>(half));
-    btVector3 inertia;
-    shapes_.back()->calculateLocalInertia(1, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes_.back().get(), inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    auto body = std::make_unique<btRigidBody>(info);
-    if (upright) body->setAngularFactor(0);
-    const btScalar smallest = half.minAxis() == 0 ? half.x() : half[half.minAxis()];
-    body->setCcdMotionThreshold(0.5f * smallest);
-    body->setCcdSweptSphereRadius(0.8f * smallest);
-    world_.addRigidBody(body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-    boxes_.push_back(std::move(body));
+    parts_.Box(at, half, {.upright = upright});
   }
 
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   eng::OrderedConstraintSolver solver_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> statics_;
-  std::vector<std::unique_ptr<btRigidBody>> boxes_;
   eng::OrderedDynamicsWorld world_;
+  BulletBoxes parts_;
   btCollisionObject* ledge_ = nullptr;
   size_t drifter_ = 0;
   size_t pushed_ = 0;

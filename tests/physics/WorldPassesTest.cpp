@@ -11,6 +11,8 @@
 #include "engine/physics/OrderedConstraintSolver.h"
 #include "engine/physics/OrderedDynamicsWorld.h"
 
+#include "BulletBoxes.h"
+
 // The world walks its bodies in its own way where Bullet walks every object of the
 // world (kinematic velocities, gravity, motion prediction, boxes, the look-ahead for
 // fast bodies, sleep clocks), leaving sleeping ones alone. A yard where bodies settle, fall asleep,
@@ -80,11 +82,12 @@ class Yard {
         world_(bulletPasses ? std::make_unique<BulletPassesWorld>(&dispatcher_, &broadphase_,
                                                                   &solver_, &config_)
                             : std::make_unique<eng::OrderedDynamicsWorld>(
-                                  &dispatcher_, &broadphase_, &solver_, &config_)) {
+                                  &dispatcher_, &broadphase_, &solver_, &config_)),
+        parts_(*world_) {
     world_->setGravity({0, -9.81f, 0});
     // As the bridge has it: boxes of sleeping bodies are left alone.
     world_->setForceUpdateAllAabbs(false);
-    Slab({0, -0.5f, 0}, {12, 0.5f, 12});
+    parts_.Slab({0, -0.5f, 0}, {12, 0.5f, 12});
     // A row of boxes to be swept, a stack of three, and loners that are only pushed.
     for (int i = 0; i < 6; ++i)
       Add({-6.0f + 2.0f * static_cast<btScalar>(i), 0.5f, 0}, {0.5f, 0.5f, 0.5f}, i % 2 == 0);
@@ -95,7 +98,7 @@ class Yard {
     Add({3, 4, -3}, {0.5f, 0.5f, 0.5f}, false);
     // Fast enough for the look-ahead that keeps it from passing through the ground.
     Add({-3, 9, -3}, {0.5f, 0.5f, 0.5f}, false);
-    boxes_.back()->setLinearVelocity({0, -25, 0});
+    parts_[parts_.size() - 1].setLinearVelocity({0, -25, 0});
     paddleShape_ = std::make_unique<btBoxShape>(btVector3(0.3f, 0.8f, 1.5f));
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, paddleShape_.get());
     info.m_startWorldTransform.setOrigin({-9, 0.8f, 0});
@@ -107,11 +110,7 @@ class Yard {
     world_->addRigidBody(paddle_.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
 
-  ~Yard() {
-    world_->removeRigidBody(paddle_.get());
-    for (auto& b : boxes_) world_->removeRigidBody(b.get());
-    for (auto& o : statics_) world_->removeCollisionObject(o.get());
-  }
+  ~Yard() { world_->removeRigidBody(paddle_.get()); }
 
   void Step(int step) {
     // The paddle waits until the row has gone to sleep, then sweeps through it.
@@ -122,19 +121,19 @@ class Yard {
       paddle_->activate(true);
     }
     if (step % 10 == 0 && step < 400) {
-      btRigidBody& loner = *boxes_[9];
+      btRigidBody& loner = parts_[9];
       loner.activate(true);
       loner.applyCentralForce({0, -40.0f / loner.getInvMass(), 0});
     }
     if (step == 360) {
       // Put to sleep with a push still on it: it acts if the body wakes in that step.
-      btRigidBody& top = *boxes_[8];
+      btRigidBody& top = parts_[8];
       top.applyCentralForce({3.0f / top.getInvMass(), 0, 0});
       top.setLinearVelocity({0, 0, 0});
       top.setAngularVelocity({0, 0, 0});
       top.setActivationState(ISLAND_SLEEPING);
     }
-    if (step == 420) boxes_[6]->activate(true);
+    if (step == 420) parts_[6].activate(true);
     world_->stepSimulation(kStep, 0, kStep);
   }
 
@@ -163,7 +162,7 @@ class Yard {
       put(&state, sizeof state);
     };
     body(*paddle_);
-    for (const auto& b : boxes_) body(*b);
+    for (const auto& b : parts_.boxes()) body(*b);
     const std::string bodies = out;
     // Contacts by the pair of objects they join: the order Bullet keeps them in follows
     // the order boxes were brought up to date, which is no outcome.
@@ -192,49 +191,29 @@ class Yard {
 
   int sleeping() const {
     int n = 0;
-    for (const auto& b : boxes_) n += b->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+    for (const auto& b : parts_.boxes()) n += b->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
     return n;
   }
 
  private:
-  void Slab(const btVector3& at, const btVector3& half) {
-    shapes_.push_back(std::make_unique<btBoxShape>(half));
-    auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionShape(shapes_.back().get());
-    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    o->forceActivationState(ISLAND_SLEEPING);
-    world_->addCollisionObject(o.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-    statics_.push_back(std::move(o));
-  }
-
   void Add(const btVector3& at, const btVector3& half, bool upright) {
-    shapes_.push_back(std::make_unique<btBoxShape>(half));
-    btVector3 inertia;
-    shapes_.back()->calculateLocalInertia(1, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes_.back().get(), inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    info.m_linearDamping = 0.05f;
-    info.m_angularDamping = 0.2f;
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setSleepingThresholds(0.1f, 0.1f);
-    if (upright) body->setAngularFactor(0);
-    body->setCcdMotionThreshold(0.5f * half[half.minAxis()]);
-    body->setCcdSweptSphereRadius(0.4f * half[half.minAxis()]);
-    world_->addRigidBody(body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-    boxes_.push_back(std::move(body));
+    parts_.Box(at, half,
+               {.upright = upright,
+                .sweptShare = 0.4f,
+                .linearDamping = 0.05f,
+                .angularDamping = 0.2f,
+                .linearSleeping = 0.1f,
+                .angularSleeping = 0.1f});
   }
 
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   eng::OrderedConstraintSolver solver_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> statics_;
-  std::vector<std::unique_ptr<btRigidBody>> boxes_;
   std::unique_ptr<btCollisionShape> paddleShape_;
   std::unique_ptr<btRigidBody> paddle_;
   std::unique_ptr<eng::OrderedDynamicsWorld> world_;
+  BulletBoxes parts_;
 };
 
 TEST(WorldPassesTest, SkippingSleepingBodiesLeavesBulletInTheStateItsOwnPassesWould) {
