@@ -1,11 +1,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 namespace physics_test {
+
+// A yard's state written out as bytes, so that two yards can be compared to the bit.
+struct StateBytes {
+  std::string out;
+  template <typename T>
+  void Put(const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void Vec(const btVector3& v) {
+    out.append(reinterpret_cast<const char*>(v.m_floats), 3 * sizeof(btScalar));
+  }
+  void Pose(const btTransform& t) {
+    for (int r = 0; r < 3; ++r) Vec(t.getBasis().getRow(r));
+    Vec(t.getOrigin());
+  }
+};
 
 // How a yard's box is made: of mass 1, upright ones cannot tip over, and one fast
 // enough sweeps ahead with a sphere of `sweptShare` of its smallest half-extent.

@@ -205,46 +205,36 @@ class BulletYard {
 
   // Everything a later step can read, as bytes.
   std::string State() {
-    std::string out;
-    auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    auto vec = [&](const btVector3& v) { put(v.m_floats, 3 * sizeof(btScalar)); };
-    auto pose = [&](const btTransform& t) {
-      for (int r = 0; r < 3; ++r) vec(t.getBasis().getRow(r));
-      vec(t.getOrigin());
-    };
+    StateBytes bytes;
     for (const auto& b : parts_.boxes()) {
       if (!b) continue;
-      pose(b->getWorldTransform());
-      pose(b->getInterpolationWorldTransform());
-      vec(b->getLinearVelocity());
-      vec(b->getAngularVelocity());
-      vec(b->getInterpolationLinearVelocity());
-      const btScalar clock = b->getDeactivationTime();
-      const int state = b->getActivationState();
-      const btScalar hit = b->getHitFraction();
-      put(&clock, sizeof clock);
-      put(&state, sizeof state);
-      put(&hit, sizeof hit);
+      bytes.Pose(b->getWorldTransform());
+      bytes.Pose(b->getInterpolationWorldTransform());
+      bytes.Vec(b->getLinearVelocity());
+      bytes.Vec(b->getAngularVelocity());
+      bytes.Vec(b->getInterpolationLinearVelocity());
+      bytes.Put(b->getDeactivationTime());
+      bytes.Put(b->getActivationState());
+      bytes.Put(b->getHitFraction());
     }
     for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
       const btPersistentManifold& m = *dispatcher_.getManifoldByIndexInternal(i);
-      const int serials[] = {eng::physics_internal::CreationSerial(*m.getBody0()),
-                             eng::physics_internal::CreationSerial(*m.getBody1()),
-                             m.getNumContacts()};
-      put(serials, sizeof serials);
+      bytes.Put(eng::physics_internal::CreationSerial(*m.getBody0()));
+      bytes.Put(eng::physics_internal::CreationSerial(*m.getBody1()));
+      bytes.Put(m.getNumContacts());
       for (int j = 0; j < m.getNumContacts(); ++j) {
         const btManifoldPoint& p = m.getContactPoint(j);
-        vec(p.m_localPointA);
-        vec(p.m_localPointB);
-        vec(p.m_positionWorldOnA);
-        vec(p.m_normalWorldOnB);
-        vec(p.m_lateralFrictionDir1);
-        const btScalar values[] = {p.m_distance1, p.m_appliedImpulse, p.m_appliedImpulseLateral1,
-                                   p.m_appliedImpulseLateral2, p.m_prevRHS};
-        put(values, sizeof values);
+        bytes.Vec(p.m_localPointA);
+        bytes.Vec(p.m_localPointB);
+        bytes.Vec(p.m_positionWorldOnA);
+        bytes.Vec(p.m_normalWorldOnB);
+        bytes.Vec(p.m_lateralFrictionDir1);
+        for (btScalar v : {p.m_distance1, p.m_appliedImpulse, p.m_appliedImpulseLateral1,
+                           p.m_appliedImpulseLateral2, p.m_prevRHS})
+          bytes.Put(v);
       }
     }
-    return out;
+    return bytes.out;
   }
 
   uint64_t replayed() const { return world_.repeatedSteps().replayedSteps(); }

@@ -140,51 +140,43 @@ class Yard {
   // What a later step can read, as bytes. A sleeping body's interpolated pose is left
   // out: it is rewritten before anything reads it.
   std::string State() const {
-    std::string out;
-    auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    auto vec = [&](const btVector3& v) { put(v.m_floats, 3 * sizeof(btScalar)); };
-    auto pose = [&](const btTransform& t) {
-      for (int r = 0; r < 3; ++r) vec(t.getBasis().getRow(r));
-      vec(t.getOrigin());
-    };
+    StateBytes bytes;
     auto body = [&](const btRigidBody& b) {
-      pose(b.getWorldTransform());
-      if (b.isActive()) pose(b.getInterpolationWorldTransform());
-      vec(b.getLinearVelocity());
-      vec(b.getAngularVelocity());
-      vec(b.getInterpolationLinearVelocity());
-      vec(b.getInterpolationAngularVelocity());
-      vec(b.getTotalForce());
-      vec(b.getTotalTorque());
-      const btScalar values[] = {b.getDeactivationTime(), b.getHitFraction()};
-      put(values, sizeof values);
-      const int state = b.getActivationState();
-      put(&state, sizeof state);
+      bytes.Pose(b.getWorldTransform());
+      if (b.isActive()) bytes.Pose(b.getInterpolationWorldTransform());
+      bytes.Vec(b.getLinearVelocity());
+      bytes.Vec(b.getAngularVelocity());
+      bytes.Vec(b.getInterpolationLinearVelocity());
+      bytes.Vec(b.getInterpolationAngularVelocity());
+      bytes.Vec(b.getTotalForce());
+      bytes.Vec(b.getTotalTorque());
+      bytes.Put(b.getDeactivationTime());
+      bytes.Put(b.getHitFraction());
+      bytes.Put(b.getActivationState());
     };
     body(*paddle_);
     for (const auto& b : parts_.boxes()) body(*b);
-    const std::string bodies = out;
     // Contacts by the pair of objects they join: the order Bullet keeps them in follows
     // the order boxes were brought up to date, which is no outcome.
     std::vector<std::string> manifolds;
     for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
       const btPersistentManifold& m = *dispatcher_.getManifoldByIndexInternal(i);
-      out.clear();
-      const int serials[] = {m.getBody0()->getUserIndex2(), m.getBody1()->getUserIndex2()};
-      put(serials, sizeof serials);
+      StateBytes contacts;
+      contacts.Put(m.getBody0()->getUserIndex2());
+      contacts.Put(m.getBody1()->getUserIndex2());
       for (int j = 0; j < m.getNumContacts(); ++j) {
         const btManifoldPoint& p = m.getContactPoint(j);
-        vec(p.m_positionWorldOnA);
-        vec(p.m_normalWorldOnB);
-        const btScalar values[] = {p.m_distance1, p.m_appliedImpulse, p.m_appliedImpulseLateral1};
-        put(values, sizeof values);
+        contacts.Vec(p.m_positionWorldOnA);
+        contacts.Vec(p.m_normalWorldOnB);
+        contacts.Put(p.m_distance1);
+        contacts.Put(p.m_appliedImpulse);
+        contacts.Put(p.m_appliedImpulseLateral1);
       }
-      manifolds.push_back(out);
+      manifolds.push_back(contacts.out);
     }
     std::sort(manifolds.begin(), manifolds.end());
-    out = bodies;
-    for (const std::string& m : manifolds) out += m;
-    return out;
+    for (const std::string& m : manifolds) bytes.out += m;
+    return bytes.out;
   }
 
   const eng::OrderedDynamicsWorld& world() const { return *world_; }
