@@ -18,9 +18,9 @@ constexpr size_t kMissesBeforeRest = 16;
 constexpr uint64_t kFirstRest = 8;
 constexpr uint64_t kLongestRest = 64;
 
-// Room of given-up states kept for new ones: enough for the bodies that wake or come in
-// over a few steps, not a whole stage's worth after it is torn down.
-constexpr size_t kSpareStates = 2048;
+// Room of given-up states kept for new ones: enough for the states a few steps record,
+// not a whole stage's worth after it is torn down.
+constexpr size_t kSpareStates = 256;
 
 // Room for a body's own inputs, and for each of its manifolds and contact points.
 constexpr size_t kBodyKeyBytes = 512;
