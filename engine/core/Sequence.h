@@ -139,19 +139,23 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
-// Waits until `*flag` reads true, checked at the sequence's turn each frame like
-// WaitUntil, but without a call: thousands of dormant objects can wait on a member of
-// theirs for next to nothing. The flag must outlive the wait (a member of the owner).
-struct WaitForFlag {
+// Waits until `*flag` reads true, with the flag looked at as `kind` says. The flag must
+// outlive the wait (a member of the owner).
+template <SequenceWait::Kind kind>
+struct FlagWait {
   const bool* flag;
   bool await_ready() const noexcept { return *flag; }
   void await_suspend(Sequence::Handle h) const noexcept {
     SequenceWait& w = h.promise().wait;
-    detail::SetTimedWait(w, SequenceWait::Kind::Flag, 0);
+    detail::SetTimedWait(w, kind, 0);
     w.flag = flag;
   }
   void await_resume() const noexcept {}
 };
+
+// Checked at the sequence's turn each frame like WaitUntil, but without a call:
+// thousands of dormant objects can wait on a member of theirs for next to nothing.
+using WaitForFlag = FlagWait<SequenceWait::Kind::Flag>;
 
 // Waits `seconds` of game time; when they are over and `*flag` reads false, waits as
 // long again from there, and so on, going on at the end of the first wait that finds
@@ -173,22 +177,11 @@ struct WaitPeriodsUntilFlag {
   void await_resume() const noexcept {}
 };
 
-// Waits until `*flag` reads true, like WaitForFlag, but the flag is not looked at in
-// every frame: whoever sets it wakes the sequence (SequenceRunner::Wake), which then
-// goes on at its next turn that finds the flag set, in the same frame if its turn is
-// still to come. Thousands of dormant objects so wait for nothing at all. Every write
-// that sets the flag must be followed by a wake; the flag must outlive the wait (a
-// member of the owner).
-struct WaitForFlagWhenWoken {
-  const bool* flag;
-  bool await_ready() const noexcept { return *flag; }
-  void await_suspend(Sequence::Handle h) const noexcept {
-    SequenceWait& w = h.promise().wait;
-    detail::SetTimedWait(w, SequenceWait::Kind::FlagWhenWoken, 0);
-    w.flag = flag;
-  }
-  void await_resume() const noexcept {}
-};
+// Like WaitForFlag, but the flag is not looked at in every frame: whoever sets it wakes
+// the sequence (SequenceRunner::Wake), which then goes on at its next turn that finds the
+// flag set, in the same frame if its turn is still to come. Thousands of dormant objects
+// so wait for nothing at all. Every write that sets the flag must be followed by a wake.
+using WaitForFlagWhenWoken = FlagWait<SequenceWait::Kind::FlagWhenWoken>;
 
 // Identifies a started sequence; reads as not running once it has finished or stopped.
 struct SequenceHandle {
