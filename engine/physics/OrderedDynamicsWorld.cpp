@@ -5,6 +5,7 @@
 
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
+#include "engine/physics/StepEndActivation.h"
 
 namespace eng {
 
@@ -13,24 +14,6 @@ using namespace physics_internal;
 namespace {
 // Share (per cent) of the overlapping pairs Bullet re-checks after each step.
 constexpr int kCheckEveryPair = 100;
-
-// What Bullet's end of step does to one body's sleep clock and state.
-void UpdateActivation(btRigidBody& body, btScalar timeStep) {
-  body.updateDeactivation(timeStep);
-  if (!body.wantsSleeping()) {
-    if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
-    return;
-  }
-  if (body.isStaticOrKinematicObject()) {
-    body.setActivationState(ISLAND_SLEEPING);
-    return;
-  }
-  if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
-  if (body.getActivationState() == ISLAND_SLEEPING) {
-    body.setAngularVelocity(btVector3(0, 0, 0));
-    body.setLinearVelocity(btVector3(0, 0, 0));
-  }
-}
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -198,7 +181,8 @@ void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
     } else {
       body = integrated_[b++];
     }
-    UpdateActivation(*body, timeStep);
+    // A handed-back body has its clock and state set by the hand-back, from its own.
+    if (!repeated_.Replayed(*body)) UpdateActivationAtStepEnd(*body, timeStep);
   }
 }
 

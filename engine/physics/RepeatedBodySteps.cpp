@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/physics/StepEndActivation.h"
+
 namespace eng {
 
 namespace {
@@ -181,8 +183,8 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     btRigidBody& body = *bodies[i];
     if (!Qualifies(body)) continue;
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
-    // far, so what it does depends on more than its own state.
-    // Only where the body would go counts, worked out as integration works it out.
+    // far, so what it does depends on more than its own state. Where it would go is
+    // worked out as integration works it out.
     if (continuous && body.getCcdSquareMotionThreshold() != 0) {
       const btVector3& from = body.getWorldTransform().getOrigin();
       const btVector3 to = from + body.getLinearVelocity() * timeStep;
@@ -574,14 +576,9 @@ void RepeatedBodySteps::Replay(Pending& p, btScalar timeStep) {
   body.setActivationState(ACTIVE_TAG);
   body.setLinearVelocity(o.linearVelocity);
   body.setAngularVelocity(o.angularVelocity);
-  // What Bullet's end of step does to an awake body's sleep clock and state.
+  // The sleep clock as it was when the step began, advanced as the step would have.
   body.setDeactivationTime(p.deactivationTime);
-  body.updateDeactivation(timeStep);
-  if (body.wantsSleeping()) {
-    if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
-  } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
-    body.setActivationState(ACTIVE_TAG);
-  }
+  physics_internal::UpdateActivationAtStepEnd(body, timeStep);
   ++replayedSteps_;
 }
 
