@@ -6,6 +6,7 @@
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
 #include "engine/physics/StepEndActivation.h"
+#include "engine/physics/WatchedDispatcher.h"
 
 namespace eng {
 
@@ -23,6 +24,17 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroad
       dbvt_(broadphase),
       batchSize_(getSolverInfo().m_minimumSolverBatchSize) {
   dbvt_->m_cupdates = kCheckEveryPair;
+  // Told before a manifold is emptied or given up, the hand-back may leave the contact
+  // points it owes a manifold unwritten until something is to read them.
+  watched_ = dynamic_cast<WatchedDispatcher*>(dispatcher);
+  if (watched_) {
+    watched_->Watch(&repeated_);
+    repeated_.SetContactsOwed(true);
+  }
+}
+
+OrderedDynamicsWorld::~OrderedDynamicsWorld() {
+  if (watched_) watched_->Watch(nullptr);
 }
 
 void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,

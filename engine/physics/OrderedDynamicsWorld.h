@@ -9,6 +9,7 @@
 namespace eng {
 
 class OrderedContactSweep;
+class WatchedDispatcher;
 
 // Bullet's discrete world, kept from letting one part of the world reach another
 // through the order of its own bookkeeping. It numbers each object as it first comes
@@ -23,6 +24,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
                        btConstraintSolver* solver, btCollisionConfiguration* configuration);
+  ~OrderedDynamicsWorld() override;
 
   void addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                           int collisionFilterMask) override;
@@ -80,6 +82,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
                             const btTransform& next, const OrderedContactSweep& sweep);
 
   RepeatedBodySteps repeated_;
+  WatchedDispatcher* watched_ = nullptr;
   btDbvtBroadphase* dbvt_;
   bool stepping_ = false;
   bool bodiesMayBeOutOfOrder_ = true;  // a body came or went since they were last sorted

@@ -17,6 +17,7 @@
 #include "engine/physics/RefoundPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeMath.h"
+#include "engine/physics/WatchedDispatcher.h"
 
 #include "engine/physics/PhysicsWorldCallbacks.h"
 
@@ -29,7 +30,7 @@ using namespace physics_internal;
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<WatchedDispatcher>(config_.get())),
       pairCache_(std::make_unique<RefoundPairCache>()),
       broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       solver_(std::make_unique<OrderedConstraintSolver>()),

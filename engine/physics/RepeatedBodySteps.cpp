@@ -24,6 +24,16 @@ constexpr uint64_t kLongestRest = 64;
 // not a whole stage's worth after it is torn down.
 constexpr size_t kSpareStates = 256;
 
+// Bits of the quick look whether a manifold going may be owed contact points: a few
+// hundred bodies are owed at a time, and many more manifolds come and go (those of
+// every query among them).
+constexpr size_t kOwedFilterBits = 8192;
+
+size_t OwedFilterBit(const btPersistentManifold* m) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(m) >> 6) * 0x9E3779B97F4A7C15ull >> 51) %
+         kOwedFilterBits;
+}
+
 // Room for a body's own inputs, and for each of its manifolds and contact points.
 constexpr size_t kBodyKeyBytes = 512;
 constexpr size_t kManifoldKeyBytes = 160;
@@ -111,6 +121,7 @@ bool StaticPartner(const btCollisionObject& o) {
 void RepeatedBodySteps::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (enabled) return;
+  WriteOwedContacts();
   for (Track& t : tracks_) t = Track();
   spare_.clear();
 }
@@ -160,6 +171,7 @@ size_t RepeatedBodySteps::heldBytes() const {
 void RepeatedBodySteps::Forget(btRigidBody& body) {
   const int slot = TrackSlot(body);
   if (slot < 0) return;
+  Pay(tracks_[slot]);
   Restart(tracks_[slot]);
   freeTracks_.push_back(slot);
   trackBodies_[static_cast<size_t>(slot)] = nullptr;
@@ -211,7 +223,18 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     btRigidBody* body = trackBodies_[slot];
     if (body && pendingOfTrack_[slot] < 0 && !body->isActive()) Forget(*body);
   }
-  if (pending_.empty()) return;
+  // What a body not handed back on this step is owed is written before Bullet or
+  // anything else reads its manifolds.
+  auto payTheRest = [this] {
+    for (size_t i = owing_.size(); i-- > 0;) {
+      Track& t = tracks_[static_cast<size_t>(owing_[i])];
+      if (t.lastStep != clock_) Pay(t);
+    }
+  };
+  if (pending_.empty()) {
+    payTheRest();
+    return;
+  }
 
   // A pair with a body that Bullet steps, or one whose contact algorithm is still to be
   // made, ties the body's step to more than its own state. Pairs are told apart by
@@ -294,14 +317,20 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
       if (const Entry* e = ahead.predicted) {
         const size_t skipFrom = ahead.follows ? e->headSize : e->keySize;
         for (size_t at = 0; at < skipFrom; at += 64) __builtin_prefetch(e->bytes.data() + at);
-        for (size_t at = e->keySize; at < e->bytes.size(); at += 64)
-          __builtin_prefetch(e->bytes.data() + at);
-        // Its manifolds are written back when it is handed back.
-        for (size_t m = 0; m < ahead.manifoldCount; ++m) {
-          const auto* points = reinterpret_cast<const char*>(
-              &manifolds_[ahead.firstManifold + m]->getContactPoint(0));
-          for (size_t at = 0; at < sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE; at += 64)
-            __builtin_prefetch(points + at, 1);
+        // Handed back from the points of the step before, it owes its manifolds the new
+        // points instead of writing them, and needs only how many there are.
+        if (ahead.follows && contactsOwed_ && ahead.manifoldCount <= kSealedManifolds) {
+          __builtin_prefetch(e->bytes.data() + e->keySize);
+        } else {
+          for (size_t at = e->keySize; at < e->bytes.size(); at += 64)
+            __builtin_prefetch(e->bytes.data() + at);
+          // Its manifolds are written back when it is handed back.
+          for (size_t m = 0; m < ahead.manifoldCount; ++m) {
+            const auto* points = reinterpret_cast<const char*>(
+                &manifolds_[ahead.firstManifold + m]->getContactPoint(0));
+            for (size_t at = 0; at < sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE; at += 64)
+              __builtin_prefetch(points + at, 1);
+          }
         }
       }
     }
@@ -325,6 +354,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     if (found < 0) {
       // Only a state met for the first time needs its bytes after the step, to be kept:
       // the room of a known one is taken again by the next body, so it stays in cache.
+      Pay(track);
       Key(p, true);
       found = Find(track, p);
       if (found < 0) {
@@ -354,8 +384,22 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     // the manifolds, now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
     p.body->setWorldTransform(p.hit->outcome.solved);
-    RestoreContacts(p);
+    if (contactsOwed_ && p.manifoldCount <= kSealedManifolds) {
+      WriteContacts(*p.hit, manifolds_.data() + p.firstManifold, p.manifoldCount, false);
+      Owe(track, p.track, found);
+    } else {
+      RestoreContacts(p);
+    }
     Seal(track, p);
+  }
+  payTheRest();
+  owedFilter_.assign(kOwedFilterBits / 64, 0);
+  for (int slot : owing_) {
+    const Track& t = tracks_[static_cast<size_t>(slot)];
+    for (size_t k = 0; k < t.sealedCount; ++k) {
+      const size_t bit = OwedFilterBit(t.sealed[k]);
+      owedFilter_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
   }
 }
 
@@ -494,7 +538,54 @@ void RepeatedBodySteps::Seal(Track& track, const Pending& p) {
 }
 
 void RepeatedBodySteps::Interrupt() {
+  WriteOwedContacts();
   ++clock_;
+}
+
+void RepeatedBodySteps::SetContactsOwed(bool owed) {
+  if (!owed) WriteOwedContacts();
+  contactsOwed_ = owed;
+}
+
+void RepeatedBodySteps::Owe(Track& track, int slot, int entry) {
+  track.owed = entry;
+  if (track.owedAt >= 0) return;
+  track.owedAt = static_cast<int>(owing_.size());
+  owing_.push_back(slot);
+}
+
+void RepeatedBodySteps::Pay(Track& track) {
+  if (track.owed < 0) return;
+  WriteContacts(track.entries[static_cast<size_t>(track.owed)], track.sealed, track.sealedCount,
+                true);
+  track.owed = -1;
+  const auto at = static_cast<size_t>(track.owedAt);
+  const int moved = owing_.back();
+  owing_[at] = moved;
+  tracks_[static_cast<size_t>(moved)].owedAt = static_cast<int>(at);
+  owing_.pop_back();
+  track.owedAt = -1;
+}
+
+void RepeatedBodySteps::WriteOwedContacts() {
+  while (!owing_.empty()) Pay(tracks_[static_cast<size_t>(owing_.back())]);
+}
+
+void RepeatedBodySteps::ManifoldLeaving(const btPersistentManifold& manifold) {
+  // Points are owed only from one step's hand-back to the next, when the filter is set
+  // afresh: a manifold whose bit is clear is owed nothing. The few others are looked for
+  // among those owed.
+  if (owing_.empty()) return;
+  const size_t bit = OwedFilterBit(&manifold);
+  if (!(owedFilter_[bit / 64] >> (bit % 64) & 1)) return;
+  for (size_t i = owing_.size(); i-- > 0;) {
+    Track& t = tracks_[static_cast<size_t>(owing_[i])];
+    for (size_t k = 0; k < t.sealedCount; ++k)
+      if (t.sealed[k] == &manifold) {
+        Pay(t);
+        break;
+      }
+  }
 }
 
 bool RepeatedBodySteps::SameBytes(const Entry& e, const Pending& p) const {
@@ -553,13 +644,19 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
 }
 
 void RepeatedBodySteps::RestoreContacts(const Pending& p) const {
-  const unsigned char* at = p.hit->bytes.data() + p.hit->keySize;
-  const unsigned char* points = at + sizeof(int) * p.manifoldCount;
-  for (size_t i = 0; i < p.manifoldCount; ++i) {
-    btPersistentManifold& m = *manifolds_[p.firstManifold + i];
+  WriteContacts(*p.hit, manifolds_.data() + p.firstManifold, p.manifoldCount, true);
+}
+
+void RepeatedBodySteps::WriteContacts(const Entry& e, btPersistentManifold* const* manifolds,
+                                      size_t count, bool pointsToo) const {
+  const unsigned char* at = e.bytes.data() + e.keySize;
+  const unsigned char* points = at + sizeof(int) * count;
+  for (size_t i = 0; i < count; ++i) {
+    btPersistentManifold& m = *manifolds[i];
     int contacts = 0;
     std::memcpy(&contacts, at + sizeof(int) * i, sizeof contacts);
     m.setNumContacts(contacts);
+    if (!pointsToo) continue;
     for (int j = 0; j < contacts; ++j) {
       btManifoldPoint& slot = m.getContactPoint(j);
       void* user = slot.m_userPersistentData;

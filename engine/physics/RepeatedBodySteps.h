@@ -24,6 +24,12 @@ namespace eng {
 // steps and Bullet leaves alone those of a body it passes over, so its contact points
 // are the ones the hand-back put there, and when the state that came next last time is
 // known to start from those very points, only the rest of the state is compared.
+// Where the world says before it empties or gives up a manifold, the points a hand-back
+// leaves are owed rather than written: the next hand-back from those very points needs
+// neither them nor the ones before, and the owed points are written only when something
+// else is to read them (Bullet stepping the body, the body falling asleep or leaving, a
+// collision pass without the hand-back, the manifold going). Who reads contact points
+// outside a step first has them written with WriteOwedContacts.
 // Contact point ages of a replayed body are left as they were: nothing reads them. A
 // body that meets nothing but new states for a while is on no round, and is left to
 // Bullet for a while before it is tried again.
@@ -46,6 +52,11 @@ class RepeatedBodySteps {
   void Integrated(btRigidBody& body);
   void Finish(btScalar timeStep, bool continuous);
   void Forget(btRigidBody& body);
+  // Whether the world says before a manifold is emptied or given up (ManifoldLeaving);
+  // only then are contact points owed.
+  void SetContactsOwed(bool owed);
+  void ManifoldLeaving(const btPersistentManifold& manifold);
+  void WriteOwedContacts();
   // A collision pass that hands nothing back may write any manifold: every round
   // starts afresh after it.
   void Interrupt();
@@ -53,6 +64,8 @@ class RepeatedBodySteps {
   // Steps handed back and steps worked out by Bullet for bodies that qualified.
   uint64_t replayedSteps() const { return replayedSteps_; }
   uint64_t recordedSteps() const { return recordedSteps_; }
+  // Bodies whose manifolds are owed contact points.
+  size_t owingBodies() const { return owing_.size(); }
   // Memory taken by the kept states.
   size_t heldBytes() const;
 
@@ -102,6 +115,10 @@ class RepeatedBodySteps {
     size_t sealedCount = 0;
     btPersistentManifold* sealed[kSealedManifolds] = {};
     int sealedContacts[kSealedManifolds] = {};
+    // The state whose outcome points the sealed manifolds are owed, and where the track
+    // stands in the list of those owed.
+    int owed = -1;
+    int owedAt = -1;
   };
   struct Pending {
     btRigidBody* body = nullptr;
@@ -134,10 +151,17 @@ class RepeatedBodySteps {
   bool SameBytes(const Entry& e, const Pending& p) const;
   bool Matches(const Track& track, int entry, const Pending& p) const;
   void RestoreContacts(const Pending& p) const;
+  void WriteContacts(const Entry& e, btPersistentManifold* const* manifolds, size_t count,
+                     bool pointsToo) const;
+  void Owe(Track& track, int slot, int entry);
+  void Pay(Track& track);
   void Replay(Pending& p, btScalar timeStep);
   void Record(const Pending& p, bool continuous);
 
   bool enabled_ = true;
+  bool contactsOwed_ = false;
+  std::vector<int> owing_;            // tracks owed contact points
+  std::vector<uint64_t> owedFilter_;  // a bit per hashed address of each manifold owed
   std::vector<Track> tracks_;
   std::vector<int> freeTracks_;
   std::vector<Pending> pending_;

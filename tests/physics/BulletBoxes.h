@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ class BulletBoxes {
   void Remove(size_t box) {
     world_.removeRigidBody(boxes_[box].get());
     boxes_[box].reset();
+  }
+
+  // Taken out of the world and freed.
+  void RemoveSlab(btCollisionObject* slab) {
+    world_.removeCollisionObject(slab);
+    std::erase_if(statics_, [&](const auto& o) { return o.get() == slab; });
   }
 
   const std::vector<std::unique_ptr<btRigidBody>>& boxes() const { return boxes_; }

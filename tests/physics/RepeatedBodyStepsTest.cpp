@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <memory>
@@ -15,12 +16,14 @@
 #include "engine/physics/ForceMode.h"
 #include "engine/physics/OrderedConstraintSolver.h"
 #include "engine/physics/OrderedDynamicsWorld.h"
+#include "engine/physics/WatchedDispatcher.h"
 
 // Bodies resting on the ground and pushed down every few steps (as obstacles with
 // extra gravity are) go round the same states, and the world hands their steps back
 // instead of working them out again. Everything that can break the round is thrown at
 // a yard of them: a box dropped onto one, ground slid away under others, a body's mass
-// changed, bodies removed and made anew, a push of another size. With the hand-back on
+// changed, bodies removed and made anew, a push of another size, the ground taken away
+// from under one whose contact points are owed. With the hand-back on
 // and off, every body must be in the same state to the bit after every step.
 
 namespace physics_test {
@@ -33,6 +36,7 @@ constexpr int kSteps = 420;
 constexpr int kDriftSteps = 150;
 constexpr int kPushEvery = 10;
 constexpr float kPush = -9.81f * 4.0f * 10.0f;  // four extra g over one step in ten
+constexpr int kLedgeGoes = 352;
 
 struct State {
   Vec3 position;
@@ -200,11 +204,16 @@ class BulletYard {
       parts_.Remove(4);
       Add({7, 0.5f, -6}, {0.5f, 0.5f, 0.5f}, true);
     }
+    if (step == kLedgeGoes) {
+      owingBefore_ = world_.repeatedSteps().owingBodies();
+      parts_.RemoveSlab(ledge_);
+      owingAfter_ = world_.repeatedSteps().owingBodies();
+    }
     world_.stepSimulation(1.0f / 50.0f, 0, 1.0f / 50.0f);
   }
 
-  // Everything a later step can read, as bytes.
-  std::string State() {
+  // Everything of the bodies a later step can read, as bytes.
+  std::string BodyState() const {
     StateBytes bytes;
     for (const auto& b : parts_.boxes()) {
       if (!b) continue;
@@ -217,6 +226,14 @@ class BulletYard {
       bytes.Put(b->getActivationState());
       bytes.Put(b->getHitFraction());
     }
+    return bytes.out;
+  }
+
+  // Every contact point with the impulses it carries into the next step, once the
+  // points owed are written.
+  std::string ContactState() {
+    world_.repeatedSteps().WriteOwedContacts();
+    StateBytes bytes;
     for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
       const btPersistentManifold& m = *dispatcher_.getManifoldByIndexInternal(i);
       bytes.Put(eng::physics_internal::CreationSerial(*m.getBody0()));
@@ -238,6 +255,8 @@ class BulletYard {
   }
 
   uint64_t replayed() const { return world_.repeatedSteps().replayedSteps(); }
+  // Bodies owed contact points just before and after the ledge went.
+  std::pair<size_t, size_t> owingAsLedgeWent() const { return {owingBefore_, owingAfter_}; }
 
  private:
   void Add(const btVector3& at, const btVector3& half, bool upright) {
@@ -245,11 +264,13 @@ class BulletYard {
   }
 
   btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_;
+  eng::WatchedDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   eng::OrderedConstraintSolver solver_;
   eng::OrderedDynamicsWorld world_;
   BulletBoxes parts_;
+  size_t owingBefore_ = 0;
+  size_t owingAfter_ = 0;
   btCollisionObject* ledge_ = nullptr;
   size_t drifter_ = 0;
   size_t pushed_ = 0;
@@ -261,10 +282,21 @@ TEST(RepeatedBodyStepsTest, HandedBackStepsLeaveBulletInTheStateSteppingWould) {
   for (int step = 0; step < kSteps; ++step) {
     handedBack.Step(step);
     stepped.Step(step);
-    ASSERT_TRUE(handedBack.State() == stepped.State()) << "first difference after step " << step;
+    ASSERT_TRUE(handedBack.BodyState() == stepped.BodyState())
+        << "first difference after step " << step;
+    // Contact points are owed from one hand-back to the next; they are written out to
+    // be compared only now and then, so that most steps start from points still owed.
+    if (step % 25 == 24 || step == kSteps - 1) {
+      ASSERT_TRUE(handedBack.ContactState() == stepped.ContactState())
+          << "contacts differ after step " << step;
+    }
   }
   EXPECT_EQ(stepped.replayed(), 0u);
   EXPECT_GT(handedBack.replayed(), 1000u);
+  // The box on the ledge was owed its points when the ledge went, and had them written
+  // into its manifold before Bullet gave the manifold up.
+  const auto [before, after] = handedBack.owingAsLedgeWent();
+  EXPECT_EQ(after + 1, before);
 }
 
 }  // namespace
