@@ -55,8 +55,11 @@ void ObstacleControl::WatchListed() {
         watched.push_back(heightChecked_[at++]);
         continue;
       }
-      const Obstacle* o = ref.Get();
-      watched.push_back({ref, o ? &o->gameObject() : nullptr, 0});
+      Obstacle* o = ref.Get();
+      if (o)
+        watched.push_back({ref, &o->gameObject(), 0, o->transform().VersionSlot()});
+      else
+        watched.push_back({ref, nullptr, 0, 0});
     }
   }
   heightChecked_ = std::move(watched);
@@ -70,7 +73,10 @@ void ObstacleControl::Update() {
     WatchListed();
   }
   for (HeightCheck& checked : heightChecked_) {
-    if (!checked.object) continue;
+    // Most obstacles stand still: the shared list of versions says so without each
+    // one's memory being fetched. Of an obstacle gone it may say anything, but one
+    // gone is passed over either way.
+    if (!checked.object || eng::Transform::SlotVersion(checked.slot) == checked.version) continue;
     // Swallowed and destroyed: never looked at again.
     if (!checked.obstacle.Get()) {
       checked.object = nullptr;

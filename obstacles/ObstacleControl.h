@@ -55,6 +55,8 @@ class ObstacleControl : public eng::Component {
     eng::Ref<Obstacle> obstacle;
     eng::GameObject* object = nullptr;
     uint64_t version = 0;
+    // The object's place in the shared list of transform versions.
+    uint32_t slot = 0;
   };
   void WatchListed();
   std::vector<HeightCheck> heightChecked_;

@@ -145,11 +145,31 @@ void AutoPlayer::CollectObstacles() {
   if (!stage) return;
   // Kinds and levels are authored and stay as loaded through a run.
   for (Obstacle* o : stage->GetComponentsInChildren<Obstacle>(true)) {
+    Watched w{o, &o->gameObject(), o->transform().VersionSlot()};
     if (o->ObstacleType() == ObstacleScoreType::BOMB)
-      bombs_.emplace_back(o);
+      bombs_.push_back(w);
     else if (o->ObstacleType() == ObstacleScoreType::SAFE)
-      foodByLevel_[o->Level()].emplace_back(o);
+      foodByLevel_[o->Level()].push_back(w);
   }
+}
+
+const eng::GameObject* AutoPlayer::Sighted(Watched& w, float holeZ, float holeSize, float lookAhead,
+                                           float& x, float& dz) {
+  if (const uint64_t version = eng::Transform::SlotVersion(w.slot); version != w.version) {
+    // Of an object gone the list may say anything: it is left where it was last seen,
+    // and found gone below if that is within sight.
+    if (const eng::GameObject* object = w.object.Get()) {
+      const eng::Vec3 p = object->transform().position();
+      w.x = p.x;
+      w.z = p.z;
+    }
+    w.version = version;
+  }
+  x = w.x;
+  dz = w.z - holeZ;
+  if (dz < -holeSize * 0.5f || dz > lookAhead) return nullptr;
+  const eng::GameObject* object = w.object.Get();
+  return object && object->activeInHierarchy() ? object : nullptr;
 }
 
 AutoPlayer::Lane AutoPlayer::CurrentLane(float holeSize) const {
@@ -177,32 +197,30 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
   auto inLane = [&](float x) { return std::clamp(x, std::min(lane.lo, lane.hi), lane.hi); };
   std::vector<Seen> bombs;
   std::vector<Seen> food;
-  // Where an obstacle lies, if it is on the course within sight.
-  auto ahead = [&](const Obstacle& o, Seen& seen) {
-    if (!o.gameObject().activeInHierarchy()) return false;
-    const eng::Vec3 p = o.transform().position();
-    seen = {p.x, p.z - holeZ};
-    return !(seen.dz < -holeSize * 0.5f || seen.dz > lookAhead);
-  };
-  for (const auto& ref : bombs_) {
-    const Obstacle* o = ref.Get();
+  for (Watched& w : bombs_) {
     Seen seen{};
-    if (o && o->Level() <= holeLevel && ahead(*o, seen)) bombs.push_back(seen);
+    if (!Sighted(w, holeZ, holeSize, lookAhead, seen.x, seen.dz)) continue;
+    const Obstacle* o = w.obstacle.Get();
+    if (o && o->Level() <= holeLevel) bombs.push_back(seen);
   }
   // What the magnet already holds rides with the hole: the next one is the target.
   // Only the hole's own level scores, and only what the hole's edge can reach. A
-  // swallowed obstacle stays swallowed, so it leaves the list for good.
+  // swallowed obstacle stays swallowed, so it leaves the list for good once seen.
   if (auto level = foodByLevel_.find(holeLevel); level != foodByLevel_.end()) {
-    std::vector<eng::Ref<Obstacle>>& list = level->second;
+    std::vector<Watched>& list = level->second;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-      const Obstacle* o = list[i].Get();
-      if (!o || o->GetHoleTrigger()) continue;
-      list[kept++] = list[i];
+      Watched& w = list[i];
       Seen seen{};
-      if (o->magnetEnable || !ahead(*o, seen)) continue;
-      if (Reachable(*o) && std::abs(inLane(seen.x) - seen.x) < holeSize * 0.5f)
-        food.push_back(seen);
+      if (Sighted(w, holeZ, holeSize, lookAhead, seen.x, seen.dz)) {
+        const Obstacle* o = w.obstacle.Get();
+        if (!o || o->GetHoleTrigger()) continue;
+        if (!o->magnetEnable && std::abs(inLane(seen.x) - seen.x) < holeSize * 0.5f &&
+            Reachable(*o))
+          food.push_back(seen);
+      }
+      if (kept != i) list[kept] = std::move(w);
+      ++kept;
     }
     list.resize(kept);
   }

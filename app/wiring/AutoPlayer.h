@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -47,13 +48,31 @@ class AutoPlayer : public eng::Component {
   // control is not there to tap yet.
   bool TapControl(const char* method);
 
+  // One obstacle as the player last saw it. Most of a course stands still, so where
+  // it lies is read again only after the shared list of transform versions says it
+  // has moved, and the obstacle itself is looked at only when it is within sight.
+  struct Watched {
+    eng::Ref<Obstacle> obstacle;
+    eng::Ref<eng::GameObject> object;
+    // The object's place in the shared list of versions, and the version the place
+    // below was read at (none yet at 0).
+    uint32_t slot = 0;
+    uint64_t version = 0;
+    float x = 0;
+    float z = 0;
+  };
+  // The object of a live, active obstacle within sight, with its x and its distance
+  // ahead of the hole; null for any other.
+  static const eng::GameObject* Sighted(Watched& w, float holeZ, float holeSize, float lookAhead,
+                                        float& x, float& dz);
+
   eng::Ref<eng::GameObject> stage_;
   eng::Ref<HoleDragInput> drag_;
   // What can count in a choice, in the stage's order: the bombs, and by level the safe
   // obstacles that can still be swallowed. The rest of a stage (scenery, food of other
   // levels, what has been swallowed) is never looked at again.
-  std::vector<eng::Ref<Obstacle>> bombs_;
-  std::map<int, std::vector<eng::Ref<Obstacle>>> foodByLevel_;
+  std::vector<Watched> bombs_;
+  std::map<int, std::vector<Watched>> foodByLevel_;
   double readySince_ = -1;
   bool fingerDown_ = false;
   eng::Vec2 finger_{0, 0};

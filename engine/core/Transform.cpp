@@ -17,12 +17,37 @@ Vec3 SafeInverse(const Vec3& s) {
 }
 }  // namespace
 
+Transform::~Transform() {
+  if (versionSlot_ != 0) freeSlots_->push_back(versionSlot_);
+}
+
+uint32_t Transform::VersionSlot() {
+  if (versionSlot_ != 0) return versionSlot_;
+  if (!slotVersions_) {
+    // Place 0 is never given: it stands for none.
+    slotVersions_ = new std::vector<uint64_t>(1, 0);
+    freeSlots_ = new std::vector<uint32_t>;
+  }
+  std::vector<uint64_t>& versions = *slotVersions_;
+  std::vector<uint32_t>& free = *freeSlots_;
+  if (free.empty()) {
+    versionSlot_ = static_cast<uint32_t>(versions.size());
+    versions.push_back(worldVersion_);
+  } else {
+    versionSlot_ = free.back();
+    free.pop_back();
+    versions[versionSlot_] = worldVersion_;
+  }
+  return versionSlot_;
+}
+
 void Transform::Touch() {
   PushWorldVersion(++g_transformClock);
 }
 
 void Transform::PushWorldVersion(uint64_t version) {
   worldVersion_ = version;
+  if (versionSlot_ != 0) (*slotVersions_)[versionSlot_] = version;
   for (Transform* c : children_) c->PushWorldVersion(version);
 }
 

@@ -18,6 +18,7 @@ enum class Space { World = 0, Self = 1 };
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -74,6 +75,17 @@ class Transform {
   // followers (colliders, renderers) skip work when nothing moved.
   uint64_t version() const { return worldVersion_; }
 
+  // A place in one list shared by all transforms where a copy of version() is kept,
+  // given on the first call. A pass over thousands of objects that mostly stand
+  // still reads the list in order instead of fetching each object's memory only to
+  // learn that it has not moved. Once the transform is gone its place reads some
+  // other version, and may be given to another transform: an unchanged version says
+  // nothing moved only of an object still alive, so the pass checks that with a Ref
+  // before reading the object.
+  uint32_t VersionSlot();
+  // Inline: read for thousands of objects a frame.
+  static uint64_t SlotVersion(uint32_t slot) { return (*slotVersions_)[slot]; }
+
  private:
   friend class GameObject;
 
@@ -89,6 +101,12 @@ class Transform {
   // under parents that never move. First, so that it shares a cache line with the
   // owner's flags (see GameObject).
   uint64_t worldVersion_ = 1;
+  // Its place in the shared list of versions; none at 0.
+  uint32_t versionSlot_ = 0;
+  // Made by the first call for a place and never freed, so that transforms torn down
+  // during the program's exit still find them.
+  static inline std::vector<uint64_t>* slotVersions_ = nullptr;
+  static inline std::vector<uint32_t>* freeSlots_ = nullptr;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

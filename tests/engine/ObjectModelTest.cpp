@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,7 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
   eng::GameObject* other = scene.CreateObject("other");
   other->transform().SetLocalPosition({0, 50, 0});
   leaf->transform().SetLocalPosition({1, 0, 0});
+  (void)leaf->transform().VersionSlot();
   eng::GameObject* tip = nullptr;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"top moved",
@@ -248,6 +250,7 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
        [&] {
          eng::GameObject* loose = scene.CreateDetached("loose");
          tip = scene.CreateObject("tip", &loose->transform());
+         (void)tip->transform().VersionSlot();
          tip->transform().SetLocalPosition({0, 0, 2});
          (void)tip->transform().position();
          scene.Attach(loose, &leaf->transform());
@@ -280,6 +283,8 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
       EXPECT_LT(glm::distance(t.position(), eng::Vec3(m * glm::vec4(0, 0, 0, 1))), 1e-4f);
       const eng::Vec3 ahead = glm::normalize(eng::Vec3(m * glm::vec4(eng::kForward, 0)));
       EXPECT_LT(glm::distance(t.rotation() * eng::kForward, ahead), 1e-4f);
+      // Passes that read the shared list of versions instead of the object see the same.
+      EXPECT_EQ(eng::Transform::SlotVersion(o->transform().VersionSlot()), t.version());
     }
   }
   // Nothing above leaf moves when an object beside its branch does.
@@ -287,6 +292,27 @@ TEST_F(ObjectModelTest, WorldPoseFollowsEveryChangeAboveAnObject) {
   other->transform().SetLocalPosition({0, 60, 0});
   scene.CreateObject("late", &mid->transform())->transform().SetLocalPosition({3, 0, 0});
   EXPECT_EQ(leaf->transform().version(), settled);
+}
+
+TEST_F(ObjectModelTest, LiveTransformsNeverShareAPlaceInTheListOfVersions) {
+  std::vector<eng::GameObject*> objects;
+  for (const char* name : {"a", "b", "c"}) objects.push_back(scene.CreateObject(name));
+  for (eng::GameObject* o : objects) (void)o->transform().VersionSlot();
+  // Places of objects gone are given again, to one object each.
+  scene.DestroyImmediate(objects[1]);
+  objects.erase(objects.begin() + 1);
+  for (const char* name : {"d", "e"}) objects.push_back(scene.CreateObject(name));
+  std::vector<uint32_t> slots;
+  for (eng::GameObject* o : objects) slots.push_back(o->transform().VersionSlot());
+  EXPECT_EQ(std::set<uint32_t>(slots.begin(), slots.end()).size(), slots.size());
+  EXPECT_EQ(objects[0]->transform().VersionSlot(), slots[0]);
+  float x = 0;
+  for (eng::GameObject* moved : objects) {
+    moved->transform().SetLocalPosition({++x, 0, 0});
+    for (eng::GameObject* o : objects)
+      EXPECT_EQ(eng::Transform::SlotVersion(o->transform().VersionSlot()), o->transform().version())
+          << o->name() << " after " << moved->name() << " moved";
+  }
 }
 
 TEST(EulerAngles, AppliedZThenXThenY) {
