@@ -633,7 +633,17 @@ void RepeatedBodySteps::AfterSolve() {
 }
 
 void RepeatedBodySteps::Integrated(btRigidBody& body) {
-  const Outcome& o = pending_[PendingOf(body)].hit->outcome;
+  // Bodies are integrated in the order they were chosen in: what the ones a few ahead
+  // take is read while this one is set.
+  constexpr size_t kAhead = 4;
+  const auto at = static_cast<size_t>(PendingOf(body));
+  if (at + kAhead < pending_.size()) {
+    if (const Entry* next = pending_[at + kAhead].hit) {
+      const auto* o = reinterpret_cast<const char*>(&next->outcome);
+      for (size_t line = 0; line < sizeof(Outcome); line += 64) __builtin_prefetch(o + line);
+    }
+  }
+  const Outcome& o = pending_[at].hit->outcome;
   // The velocities first: moving to the new pose takes them along as the
   // interpolation velocities, as integration does.
   body.setLinearVelocity(o.linearVelocity);
