@@ -146,7 +146,7 @@ void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
   btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
   // Speculative restitution would push replayed bodies after integration.
   if (stepping_ && !m_applySpeculativeContactRestitution)
-    repeated_.Choose(m_nonStaticRigidBodies, pairs, *m_dispatcher1, getDispatchInfo().m_timeStep,
+    repeated_.Choose(awake_, pairs, *m_dispatcher1, getDispatchInfo().m_timeStep,
                      getDispatchInfo().m_useContinuous);
   else
     repeated_.Interrupt();

@@ -191,7 +191,16 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   keys_.clear();
   if (!enabled_) return;
   ++clock_;
+  // Each body's track is read ahead of it: tracks lie apart from the bodies.
+  constexpr int kTrackAhead = 4;
   for (int i = 0; i < bodies.size(); ++i) {
+    if (i + kTrackAhead < bodies.size()) {
+      const int ahead = TrackSlot(*bodies[i + kTrackAhead]);
+      if (ahead >= 0) {
+        const auto* t = reinterpret_cast<const char*>(&tracks_[static_cast<size_t>(ahead)]);
+        for (size_t at = 0; at < sizeof(Track); at += 64) __builtin_prefetch(t + at);
+      }
+    }
     btRigidBody& body = *bodies[i];
     if (!Qualifies(body)) continue;
     // A body fast enough for a swept look-ahead meets whatever lies in its way, near or
@@ -310,8 +319,10 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   constexpr size_t kEntryAhead = 8;
   constexpr size_t kBytesAhead = 4;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (i + kEntryAhead < pending_.size() && pending_[i + kEntryAhead].predicted)
-      __builtin_prefetch(pending_[i + kEntryAhead].predicted);
+    if (i + kEntryAhead < pending_.size() && pending_[i + kEntryAhead].predicted) {
+      const auto* e = reinterpret_cast<const char*>(pending_[i + kEntryAhead].predicted);
+      for (size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(e + at);
+    }
     if (i + kBytesAhead < pending_.size()) {
       const Pending& ahead = pending_[i + kBytesAhead];
       if (const Entry* e = ahead.predicted) {

@@ -34,7 +34,8 @@ namespace eng {
 // body that meets nothing but new states for a while is on no round, and is left to
 // Bullet for a while before it is tried again.
 //
-// The owning world calls, within each step: Choose once the broadphase pairs are known
+// The owning world calls, within each step: Choose once the broadphase pairs are known,
+// with the bodies awake when the step began, in the world's order
 // (it puts the replayed bodies to sleep for the rest of the step, so that Bullet passes
 // over them, and gives them their pose after the solver and their manifolds what the
 // step leaves in them), AfterSolve before bodies are integrated (it notes where the
