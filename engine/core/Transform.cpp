@@ -78,9 +78,14 @@ void Transform::SetLocalEulerAngles(const Vec3& degrees) {
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+  const uint64_t v = version();
+  if (v != worldMatrixVersion_) {
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
+    worldMatrix_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    worldMatrixVersion_ = v;
+  }
+  return worldMatrix_;
 }
 
 Vec3 Transform::position() const {

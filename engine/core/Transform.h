@@ -119,6 +119,10 @@ class Transform {
   mutable uint64_t worldPositionVersion_ = 0;
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable uint64_t worldRotationVersion_ = 0;
+  // Likewise the whole matrix: the bounds of everything moving are worked out from it,
+  // through parents that mostly stand still.
+  mutable Mat4 worldMatrix_{1.0f};
+  mutable uint64_t worldMatrixVersion_ = 0;
 };
 
 }  // namespace eng

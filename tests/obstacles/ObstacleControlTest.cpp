@@ -197,8 +197,14 @@ TEST_F(ObstacleControlTest, ObstaclesPushedOffTheRoadAreSwitchedOffOnceFarBelow)
   // Obstacles found on the road before still follow a group that sinks under them,
   // and one swallowed meanwhile is passed over.
   scene.DestroyImmediate(&b1->gameObject());
+  // The swallowed one's place in the list of versions goes to a newcomer that moves: the
+  // watch must find its obstacle gone, never read what was freed.
+  eng::GameObject* newcomer = scene.CreateObject("newcomer");
+  (void)newcomer->transform().VersionSlot();
+  newcomer->transform().SetPosition({0, 2 * ObstacleControl::kFallOutHeight, 0});
   nested0->transform().parent()->SetPosition({0, 2 * ObstacleControl::kFallOutHeight, 0});
   Frames(1);
+  EXPECT_TRUE(newcomer->activeSelf());
   EXPECT_FALSE(nested0->gameObject().activeSelf());
   EXPECT_TRUE(a0->gameObject().activeSelf());
   EXPECT_TRUE(c2->gameObject().activeSelf());
