@@ -137,7 +137,21 @@ void OrderedDynamicsWorld::updateAabbs() {
   }
   for (btCollisionObject* o : fixed_)
     if (o->isActive()) updateSingleAabb(o);
-  for (int i = 0; i < awake_.size(); ++i) updateSingleAabb(awake_[i]);
+  // Each body's shape and its place in the broadphase lie apart from it: they are read
+  // a few bodies ahead, the place first, then the tree node it points to.
+  constexpr int kPlaceAhead = 8;
+  constexpr int kNodeAhead = 4;
+  for (int i = 0; i < awake_.size(); ++i) {
+    if (i + kPlaceAhead < awake_.size())
+      __builtin_prefetch(awake_[i + kPlaceAhead]->getBroadphaseHandle());
+    if (i + kNodeAhead < awake_.size()) {
+      const btRigidBody& ahead = *awake_[i + kNodeAhead];
+      __builtin_prefetch(ahead.getCollisionShape());
+      if (const auto* place = static_cast<const btDbvtProxy*>(ahead.getBroadphaseHandle()))
+        __builtin_prefetch(place->leaf);
+    }
+    updateSingleAabb(awake_[i]);
+  }
 }
 
 void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
