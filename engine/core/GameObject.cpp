@@ -17,7 +17,9 @@ bool GameObject::IsDead(const Component* c) {
 }
 
 void GameObject::SetLayer(int layer) {
-  layer_ = std::clamp(layer, 0, 31);
+  const int clamped = std::clamp(layer, 0, 31);
+  if (clamped != layer_) ++layerChanges_;
+  layer_ = clamped;
 }
 
 std::string GameObject::Path() const {

@@ -29,6 +29,9 @@ class alignas(64) GameObject : public Object {
   void SetName(std::string name) { name_ = std::move(name); }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // How many times any object's layer has changed: a pass over many objects learns
+  // that none did without reading each one.
+  static uint64_t layerChanges() { return layerChanges_; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -115,6 +118,7 @@ class alignas(64) GameObject : public Object {
 
   Scene& scene_;
   int layer_ = 0;
+  static inline uint64_t layerChanges_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool dontDestroyOnLoad_ = false;

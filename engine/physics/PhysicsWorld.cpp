@@ -84,10 +84,15 @@ void PhysicsWorld::FixedStep(float dt) {
   movedGround_.clear();
   for (Collider* c : standalone_) SyncStandalone(*c);
   WakeBodiesOnMovedGround();
+  // Most bodies stand still and no layer changes: that much is learnt from the shared
+  // list of transform versions and the count of layer changes, without reading each
+  // body's object.
+  const bool layersAsSeen = GameObject::layerChanges() == layerChangesSeen_;
+  layerChangesSeen_ = GameObject::layerChanges();
   for (size_t i = 0; i < bodies_.size(); ++i) {
     const BodySync& s = bodySync_[i];
-    if (!s.pending && s.object->layer() == s.syncedLayer &&
-        s.object->transform().version() == s.syncedVersion)
+    if (!s.pending && Transform::SlotVersion(s.versionSlot) == s.syncedVersion &&
+        (layersAsSeen || s.object->layer() == s.syncedLayer))
       continue;
     SyncBody(*bodies_[i]);
     NoteSynced(*bodies_[i]);

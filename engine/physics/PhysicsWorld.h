@@ -167,6 +167,7 @@ class PhysicsWorld : public SceneSystem {
   // bodies rest or wait dormant, and reading each one was most of the passes' cost.
   struct BodySync {
     const GameObject* object = nullptr;
+    uint32_t versionSlot = 0;  // where the object's transform version is kept
     uint64_t syncedVersion = 0;
     int syncedLayer = 0;
     bool kinematic = false;
@@ -174,6 +175,8 @@ class PhysicsWorld : public SceneSystem {
     bool awake = true;     // awake at the last write-back
   };
   std::vector<BodySync> bodySync_;
+  // Layer changes anywhere as counted when the bodies' layers were last looked at.
+  uint64_t layerChangesSeen_ = 0;
   // Per entry of bodies_, while the write-back runs: whether the step may have moved it.
   std::vector<uint8_t> stepMoved_;
   void MarkStepMoved();

@@ -78,7 +78,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
   InsertBody(rb);
   rb.bodyIndex_ = bodies_.size();
   bodies_.push_back(&rb);
-  bodySync_.push_back({&rb.gameObject()});
+  bodySync_.push_back({&rb.gameObject(), rb.transform().VersionSlot()});
   rb.syncedVersion_ = rb.transform().version();
   rb.wasAwake_ = true;
   NoteSynced(rb);
