@@ -102,14 +102,36 @@ void PhysicsWorld::FixedStep(float dt) {
   stepping_ = false;
   MarkStepMoved();
   const bool moved = !stepMoved_.empty();
+  writeBacks_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) {
     // The step never moves a kinematic body's transform, nor one that slept through it
     // and was asleep already when last written back.
     const BodySync& s = bodySync_[i];
     if (s.kinematic && !s.pending) continue;
     if (moved && !s.pending && !s.awake && !stepMoved_[i]) continue;
-    WriteBack(*bodies_[i]);
-    NoteSynced(*bodies_[i]);
+    writeBacks_.push_back(i);
+  }
+  // The bodies written back lie apart in memory, as do their objects and Bullet bodies:
+  // each body is read a few ahead, and what it points to a little later.
+  constexpr size_t kBodyAhead = 8;
+  constexpr size_t kPartsAhead = 4;
+  auto ahead = [this](size_t k) -> const Rigidbody* {
+    return k < writeBacks_.size() && writeBacks_[k] < bodies_.size() ? bodies_[writeBacks_[k]]
+                                                                     : nullptr;
+  };
+  for (size_t k = 0; k < writeBacks_.size(); ++k) {
+    if (const Rigidbody* far = ahead(k + kBodyAhead)) {
+      const auto* fields = reinterpret_cast<const char*>(far);
+      for (size_t line = 0; line < sizeof(Rigidbody); line += 64) __builtin_prefetch(fields + line);
+    }
+    if (const Rigidbody* near = ahead(k + kPartsAhead)) {
+      __builtin_prefetch(&near->gameObject().transform());
+      __builtin_prefetch(&near->body_->getWorldTransform());
+    }
+    if (writeBacks_[k] >= bodies_.size()) break;
+    Rigidbody& rb = *bodies_[writeBacks_[k]];
+    WriteBack(rb);
+    NoteSynced(rb);
   }
   stepMoved_.clear();
   DispatchTriggers();
@@ -121,7 +143,9 @@ void PhysicsWorld::MarkStepMoved() {
   if (!world.movedBodiesKnown()) return;
   stepMoved_.resize(bodies_.size(), 0);
   auto mark = [this](const btAlignedObjectArray<btRigidBody*>& list) {
+    constexpr int kAhead = 8;
     for (int i = 0; i < list.size(); ++i) {
+      if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]->getUserPointer());
       const Rigidbody* rb = LinkedBody(list[i]);
       if (rb && rb->world_ == this) stepMoved_[rb->bodyIndex_] = 1;
     }

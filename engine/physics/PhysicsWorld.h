@@ -175,6 +175,7 @@ class PhysicsWorld : public SceneSystem {
     bool awake = true;     // awake at the last write-back
   };
   std::vector<BodySync> bodySync_;
+  std::vector<size_t> writeBacks_;  // entries of bodies_ the step's write-back visits
   // Layer changes anywhere as counted when the bodies' layers were last looked at.
   uint64_t layerChangesSeen_ = 0;
   // Per entry of bodies_, while the write-back runs: whether the step may have moved it.
