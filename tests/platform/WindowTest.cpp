@@ -137,10 +137,18 @@ class WindowTest : public ::testing::Test {
   // button: a WM_DELETE_WINDOW message to the window named "hole".
   // A loaded machine can be slow to show the window's name: look again for a while.
   bool CloseGameWindow() {
-    Display* x = XOpenDisplay(display_.c_str());
-    if (!x) return false;
-    Window w = FindByName(x, DefaultRootWindow(x), "hole");
+    // A loaded machine may keep the server from taking another client for a moment.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Display* x = XOpenDisplay(display_.c_str());
+    while (!x && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      x = XOpenDisplay(display_.c_str());
+    }
+    if (!x) {
+      ADD_FAILURE() << "cannot open display " << display_;
+      return false;
+    }
+    Window w = FindByName(x, DefaultRootWindow(x), "hole");
     while (!w && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       w = FindByName(x, DefaultRootWindow(x), "hole");
