@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/ReadAhead.h"
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
 #include "engine/physics/StepEndActivation.h"
@@ -142,13 +143,12 @@ void OrderedDynamicsWorld::updateAabbs() {
   constexpr int kPlaceAhead = 8;
   constexpr int kNodeAhead = 4;
   for (int i = 0; i < awake_.size(); ++i) {
-    if (i + kPlaceAhead < awake_.size())
-      __builtin_prefetch(awake_[i + kPlaceAhead]->getBroadphaseHandle());
+    if (i + kPlaceAhead < awake_.size()) ReadAhead(awake_[i + kPlaceAhead]->getBroadphaseHandle());
     if (i + kNodeAhead < awake_.size()) {
       const btRigidBody& ahead = *awake_[i + kNodeAhead];
-      __builtin_prefetch(ahead.getCollisionShape());
+      ReadAhead(ahead.getCollisionShape());
       if (const auto* place = static_cast<const btDbvtProxy*>(ahead.getBroadphaseHandle()))
-        __builtin_prefetch(place->leaf);
+        ReadAhead(place->leaf);
     }
     updateSingleAabb(awake_[i]);
   }

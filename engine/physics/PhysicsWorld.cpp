@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReadAhead.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/OrderedConstraintSolver.h"
@@ -100,6 +101,11 @@ void PhysicsWorld::FixedStep(float dt) {
   stepping_ = true;
   world_->stepSimulation(dt, 0, dt);
   stepping_ = false;
+  WriteBackStep();
+  DispatchTriggers();
+}
+
+void PhysicsWorld::WriteBackStep() {
   MarkStepMoved();
   const bool moved = !stepMoved_.empty();
   writeBacks_.clear();
@@ -120,13 +126,10 @@ void PhysicsWorld::FixedStep(float dt) {
                                                                      : nullptr;
   };
   for (size_t k = 0; k < writeBacks_.size(); ++k) {
-    if (const Rigidbody* far = ahead(k + kBodyAhead)) {
-      const auto* fields = reinterpret_cast<const char*>(far);
-      for (size_t line = 0; line < sizeof(Rigidbody); line += 64) __builtin_prefetch(fields + line);
-    }
+    if (const Rigidbody* far = ahead(k + kBodyAhead)) ReadAhead(far, sizeof(Rigidbody));
     if (const Rigidbody* near = ahead(k + kPartsAhead)) {
-      __builtin_prefetch(&near->gameObject().transform());
-      __builtin_prefetch(&near->body_->getWorldTransform());
+      ReadAhead(&near->gameObject().transform());
+      ReadAhead(&near->body_->getWorldTransform());
     }
     if (writeBacks_[k] >= bodies_.size()) break;
     Rigidbody& rb = *bodies_[writeBacks_[k]];
@@ -134,7 +137,6 @@ void PhysicsWorld::FixedStep(float dt) {
     NoteSynced(rb);
   }
   stepMoved_.clear();
-  DispatchTriggers();
 }
 
 void PhysicsWorld::MarkStepMoved() {
@@ -145,7 +147,7 @@ void PhysicsWorld::MarkStepMoved() {
   auto mark = [this](const btAlignedObjectArray<btRigidBody*>& list) {
     constexpr int kAhead = 8;
     for (int i = 0; i < list.size(); ++i) {
-      if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]->getUserPointer());
+      if (i + kAhead < list.size()) ReadAhead(list[i + kAhead]->getUserPointer());
       const Rigidbody* rb = LinkedBody(list[i]);
       if (rb && rb->world_ == this) stepMoved_[rb->bodyIndex_] = 1;
     }

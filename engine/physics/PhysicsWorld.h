@@ -181,6 +181,8 @@ class PhysicsWorld : public SceneSystem {
   // Per entry of bodies_, while the write-back runs: whether the step may have moved it.
   std::vector<uint8_t> stepMoved_;
   void MarkStepMoved();
+  // Hands the step's poses to the transforms of the bodies it may have moved.
+  void WriteBackStep();
   std::vector<Collider*> standalone_;
   std::vector<TriggerTracker::Pair> foundScratch_;
   std::vector<const btCollisionObject*> movedGround_;     // static colliders moved this step

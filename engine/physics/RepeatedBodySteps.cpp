@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/ReadAhead.h"
 #include "engine/physics/StepEndActivation.h"
 
 namespace eng {
@@ -196,10 +197,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   for (int i = 0; i < bodies.size(); ++i) {
     if (i + kTrackAhead < bodies.size()) {
       const int ahead = TrackSlot(*bodies[i + kTrackAhead]);
-      if (ahead >= 0) {
-        const auto* t = reinterpret_cast<const char*>(&tracks_[static_cast<size_t>(ahead)]);
-        for (size_t at = 0; at < sizeof(Track); at += 64) __builtin_prefetch(t + at);
-      }
+      if (ahead >= 0) ReadAhead(&tracks_[static_cast<size_t>(ahead)], sizeof(Track));
     }
     btRigidBody& body = *bodies[i];
     if (!Qualifies(body)) continue;
@@ -214,7 +212,7 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     const int slot = TrackOf(body);
     const Track& track = tracks_[slot];
     if (track.restingUntil > clock_) continue;
-    if (track.last >= 0) __builtin_prefetch(&track.next[static_cast<size_t>(track.last)]);
+    if (track.last >= 0) ReadAhead(&track.next[static_cast<size_t>(track.last)]);
     pendingOfTrack_[slot] = static_cast<int>(pending_.size());
     const auto uid = static_cast<size_t>(body.getBroadphaseHandle()->m_uniqueId);
     if (uid >= pendingOfProxy_.size()) pendingOfProxy_.resize(uid + 1, -1);
@@ -232,16 +230,8 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     btRigidBody* body = trackBodies_[slot];
     if (body && pendingOfTrack_[slot] < 0 && !body->isActive()) Forget(*body);
   }
-  // What a body not handed back on this step is owed is written before Bullet or
-  // anything else reads its manifolds.
-  auto payTheRest = [this] {
-    for (size_t i = owing_.size(); i-- > 0;) {
-      Track& t = tracks_[static_cast<size_t>(owing_[i])];
-      if (t.lastStep != clock_) Pay(t);
-    }
-  };
   if (pending_.empty()) {
-    payTheRest();
+    PayAllButHandedBack();
     return;
   }
 
@@ -319,32 +309,9 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
   constexpr size_t kEntryAhead = 8;
   constexpr size_t kBytesAhead = 4;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (i + kEntryAhead < pending_.size() && pending_[i + kEntryAhead].predicted) {
-      const auto* e = reinterpret_cast<const char*>(pending_[i + kEntryAhead].predicted);
-      for (size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(e + at);
-    }
-    if (i + kBytesAhead < pending_.size()) {
-      const Pending& ahead = pending_[i + kBytesAhead];
-      if (const Entry* e = ahead.predicted) {
-        const size_t skipFrom = ahead.follows ? e->headSize : e->keySize;
-        for (size_t at = 0; at < skipFrom; at += 64) __builtin_prefetch(e->bytes.data() + at);
-        // Handed back from the points of the step before, it owes its manifolds the new
-        // points instead of writing them, and needs only how many there are.
-        if (ahead.follows && contactsOwed_ && ahead.manifoldCount <= kSealedManifolds) {
-          __builtin_prefetch(e->bytes.data() + e->keySize);
-        } else {
-          for (size_t at = e->keySize; at < e->bytes.size(); at += 64)
-            __builtin_prefetch(e->bytes.data() + at);
-          // Its manifolds are written back when it is handed back.
-          for (size_t m = 0; m < ahead.manifoldCount; ++m) {
-            const auto* points = reinterpret_cast<const char*>(
-                &manifolds_[ahead.firstManifold + m]->getContactPoint(0));
-            for (size_t at = 0; at < sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE; at += 64)
-              __builtin_prefetch(points + at, 1);
-          }
-        }
-      }
-    }
+    if (i + kEntryAhead < pending_.size() && pending_[i + kEntryAhead].predicted)
+      ReadAhead(pending_[i + kEntryAhead].predicted, sizeof(Entry));
+    if (i + kBytesAhead < pending_.size()) ReadAheadState(pending_[i + kBytesAhead]);
     Pending& p = pending_[i];
     if (p.dropped) continue;
     Track& track = tracks_[p.track];
@@ -395,15 +362,46 @@ void RepeatedBodySteps::Choose(btAlignedObjectArray<btRigidBody*>& bodies,
     // the manifolds, now, while they are still in cache.
     p.body->setActivationState(ISLAND_SLEEPING);
     p.body->setWorldTransform(p.hit->outcome.solved);
-    if (contactsOwed_ && p.manifoldCount <= kSealedManifolds) {
-      WriteContacts(*p.hit, manifolds_.data() + p.firstManifold, p.manifoldCount, false);
-      Owe(track, p.track, found);
-    } else {
-      RestoreContacts(p);
-    }
+    const bool owe = MayOwe(p);
+    WriteContacts(*p.hit, manifolds_.data() + p.firstManifold, p.manifoldCount, !owe);
+    if (owe) Owe(track, p.track, found);
     Seal(track, p);
   }
-  payTheRest();
+  PayAllButHandedBack();
+  SetOwedFilter();
+}
+
+bool RepeatedBodySteps::MayOwe(const Pending& p) const {
+  return contactsOwed_ && p.manifoldCount <= kSealedManifolds;
+}
+
+void RepeatedBodySteps::ReadAheadState(const Pending& ahead) const {
+  const Entry* e = ahead.predicted;
+  if (!e) return;
+  ReadAhead(e->bytes.data(), ahead.follows ? e->headSize : e->keySize);
+  // Handed back from the points of the step before, it owes its manifolds the new
+  // points instead of writing them, and needs only how many there are.
+  if (ahead.follows && MayOwe(ahead)) {
+    ReadAhead(e->bytes.data() + e->keySize);
+    return;
+  }
+  ReadAhead(e->bytes.data() + e->keySize, e->bytes.size() - e->keySize);
+  // Its manifolds are written when it is handed back.
+  for (size_t m = 0; m < ahead.manifoldCount; ++m)
+    WriteAhead(&manifolds_[ahead.firstManifold + m]->getContactPoint(0),
+               sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE);
+}
+
+void RepeatedBodySteps::PayAllButHandedBack() {
+  // What a body not handed back on this step is owed is written before Bullet or
+  // anything else reads its manifolds.
+  for (size_t i = owing_.size(); i-- > 0;) {
+    Track& t = tracks_[static_cast<size_t>(owing_[i])];
+    if (t.lastStep != clock_) Pay(t);
+  }
+}
+
+void RepeatedBodySteps::SetOwedFilter() {
   owedFilter_.assign(kOwedFilterBits / 64, 0);
   for (int slot : owing_) {
     const Track& t = tracks_[static_cast<size_t>(slot)];
@@ -638,10 +636,7 @@ void RepeatedBodySteps::Integrated(btRigidBody& body) {
   constexpr size_t kAhead = 4;
   const auto at = static_cast<size_t>(PendingOf(body));
   if (at + kAhead < pending_.size()) {
-    if (const Entry* next = pending_[at + kAhead].hit) {
-      const auto* o = reinterpret_cast<const char*>(&next->outcome);
-      for (size_t line = 0; line < sizeof(Outcome); line += 64) __builtin_prefetch(o + line);
-    }
+    if (const Entry* next = pending_[at + kAhead].hit) ReadAhead(&next->outcome, sizeof(Outcome));
   }
   const Outcome& o = pending_[at].hit->outcome;
   // The velocities first: moving to the new pose takes them along as the
@@ -662,10 +657,6 @@ void RepeatedBodySteps::Finish(btScalar timeStep, bool continuous) {
     pendingOfProxy_[static_cast<size_t>(p.body->getBroadphaseHandle()->m_uniqueId)] = -1;
   }
   pending_.clear();
-}
-
-void RepeatedBodySteps::RestoreContacts(const Pending& p) const {
-  WriteContacts(*p.hit, manifolds_.data() + p.firstManifold, p.manifoldCount, true);
 }
 
 void RepeatedBodySteps::WriteContacts(const Entry& e, btPersistentManifold* const* manifolds,

@@ -151,7 +151,10 @@ class RepeatedBodySteps {
   int Find(Track& track, Pending& p) const;
   bool SameBytes(const Entry& e, const Pending& p) const;
   bool Matches(const Track& track, int entry, const Pending& p) const;
-  void RestoreContacts(const Pending& p) const;
+  bool MayOwe(const Pending& p) const;
+  void ReadAheadState(const Pending& ahead) const;
+  void PayAllButHandedBack();
+  void SetOwedFilter();
   void WriteContacts(const Entry& e, btPersistentManifold* const* manifolds, size_t count,
                      bool pointsToo) const;
   void Owe(Track& track, int slot, int entry);

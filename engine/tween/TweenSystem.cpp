@@ -1,5 +1,6 @@
 #include "engine/tween/TweenSystem.h"
 
+#include "engine/core/ReadAhead.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenTimeline.h"
 
@@ -7,7 +8,6 @@ namespace eng {
 
 namespace {
 constexpr size_t kLookAhead = 4;
-constexpr size_t kCacheLine = 64;
 }  // namespace
 
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
@@ -22,9 +22,7 @@ void TweenSystem::AfterSequences(float dt) {
     // Hundreds of tweens lie spread over memory: fetching one a few places ahead lets
     // its cache misses overlap with the work on this one.
     if (i + kLookAhead < count) {
-      const auto* next = reinterpret_cast<const char*>(slots_[roots_[i + kLookAhead]].core.get());
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + kCacheLine);
+      ReadAhead(slots_[roots_[i + kLookAhead]].core.get(), 2 * kCacheLine);
     }
     TweenCore* c = slots_[roots_[i]].core.get();
     if (c->parent || c->paused || c->bornFrame == time.frameCount) continue;
