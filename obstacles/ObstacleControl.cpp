@@ -73,10 +73,13 @@ void ObstacleControl::Update() {
     WatchListed();
   }
   for (HeightCheck& checked : heightChecked_) {
-    // Most obstacles stand still: the shared list of versions says so without each
-    // one's memory being fetched. Of an obstacle gone it may say anything, but one
-    // gone is passed over either way.
-    if (!checked.object || eng::Transform::SlotVersion(checked.slot) == checked.version) continue;
+    // An obstacle that has not moved since it was last found on the course is still
+    // there, and most stand still: the shared list of versions says so without each
+    // one's memory being fetched. Of an obstacle gone it may say anything, but one gone
+    // is passed over either way, and of one alive it holds the transform's version.
+    if (!checked.object) continue;
+    const uint64_t version = eng::Transform::SlotVersion(checked.slot);
+    if (version == checked.version) continue;
     // Swallowed and destroyed: never looked at again.
     if (!checked.obstacle.Get()) {
       checked.object = nullptr;
@@ -84,9 +87,6 @@ void ObstacleControl::Update() {
     }
     eng::GameObject& object = *checked.object;
     if (!object.activeSelf()) continue;
-    // An obstacle that has not moved since it was last found on the course is still there.
-    const uint64_t version = object.transform().version();
-    if (checked.version == version) continue;
     if (object.transform().position().y < kFallOutHeight) {
       object.SetActive(false);
       checked.version = 0;
