@@ -118,12 +118,12 @@ void PhysicsWorld::WriteBackStep() {
     writeBacks_.push_back(i);
   }
   // The bodies written back lie apart in memory, as do their objects and Bullet bodies:
-  // each body is read a few ahead, and what it points to a little later.
+  // each body is read a few ahead, and what it points to a little later. Writing back
+  // only moves transforms, so no body comes or goes meanwhile and the picks stay valid.
   constexpr size_t kBodyAhead = 8;
   constexpr size_t kPartsAhead = 4;
   auto ahead = [this](size_t k) -> const Rigidbody* {
-    return k < writeBacks_.size() && writeBacks_[k] < bodies_.size() ? bodies_[writeBacks_[k]]
-                                                                     : nullptr;
+    return k < writeBacks_.size() ? bodies_[writeBacks_[k]] : nullptr;
   };
   for (size_t k = 0; k < writeBacks_.size(); ++k) {
     if (const Rigidbody* far = ahead(k + kBodyAhead)) ReadAhead(far, sizeof(Rigidbody));
@@ -131,7 +131,6 @@ void PhysicsWorld::WriteBackStep() {
       ReadAhead(&near->gameObject().transform());
       ReadAhead(&near->body_->getWorldTransform());
     }
-    if (writeBacks_[k] >= bodies_.size()) break;
     Rigidbody& rb = *bodies_[writeBacks_[k]];
     WriteBack(rb);
     NoteSynced(rb);
