@@ -133,26 +133,30 @@ class WindowTest : public ::testing::Test {
     return false;
   }
 
-  // Asks the game's window to close as a window manager does for its close
-  // button: a WM_DELETE_WINDOW message to the window named "hole".
-  // A loaded machine can be slow to show the window's name: look again for a while.
-  bool CloseGameWindow() {
-    // A loaded machine may keep the server from taking another client for a moment.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    Display* x = XOpenDisplay(display_.c_str());
-    while (!x && std::chrono::steady_clock::now() < giveUp) {
+  // What `look` gives, asked again every 100 ms until it gives something or `giveUp`.
+  template <typename Look>
+  static auto LookAgainUntil(Clock::time_point giveUp, Look look) {
+    auto found = look();
+    while (!found && Clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      x = XOpenDisplay(display_.c_str());
+      found = look();
     }
+    return found;
+  }
+
+  // Asks the game's window to close as a window manager does for its close
+  // button: a WM_DELETE_WINDOW message to the window named "hole". A loaded machine
+  // may keep the server from taking another client for a moment, and be slow to show
+  // the window's name: both are looked for again for a while.
+  bool CloseGameWindow() {
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    Display* x = LookAgainUntil(giveUp, [&] { return XOpenDisplay(display_.c_str()); });
     if (!x) {
       ADD_FAILURE() << "cannot open display " << display_;
       return false;
     }
-    Window w = FindByName(x, DefaultRootWindow(x), "hole");
-    while (!w && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      w = FindByName(x, DefaultRootWindow(x), "hole");
-    }
+    const Window w =
+        LookAgainUntil(giveUp, [&] { return FindByName(x, DefaultRootWindow(x), "hole"); });
     if (w) {
       XEvent e{};
       e.xclient.type = ClientMessage;
