@@ -299,6 +299,32 @@ TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimi
   EXPECT_EQ(picture->height, 640);
 }
 
+// The window opens on the splash and steps from the wall clock, several steps to a
+// drawn frame under a software rasteriser; its recording still counts from the
+// game scene's start, so the same stage plays out alike without a window.
+TEST_F(WindowTest, AWindowedRunOfAChosenStageReplaysHeadlessExactly) {
+  const fs::path recording = scratch / "run.txt";
+  StartGame("--autoplay --stage 3 --seed 4 --frames 1500 --vsync off --report json --record " +
+            recording.string());
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(240)), 0) << Err();
+  const auto windowed = nlohmann::json::parse(Out());
+
+  testing_support::TempDir replayData;
+  const fs::path replayOut = scratch / "replay.json";
+  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole --headless --log-level warn " +
+                          "--stage 3 --seed 4 --report json --replay " + recording.string() +
+                          " --data " + replayData.path().string() + " >" + replayOut.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto replayed = nlohmann::json::parse(testing_support::ReadFile(replayOut));
+
+  EXPECT_EQ(windowed["stage"], 3);
+  EXPECT_EQ(windowed["frames"], 1500);
+  EXPECT_FALSE(windowed["levelUpSeconds"].empty()) << "the run should reach a level-up";
+  for (const char* key : {"stage", "state", "frames", "gameSeconds", "holeLevel", "holeSubLevel",
+                          "holePoint", "gems", "states", "levelUpSeconds"})
+    EXPECT_EQ(windowed[key], replayed[key]) << key;
+}
+
 TEST(WindowlessTest, WithoutADisplayTheGameSaysSoInOneLineAndExitsOne) {
   testing_support::TempDir data;
   testing_support::TempDir scratch;
