@@ -42,30 +42,38 @@ void AdTestScript::Build() {
   eng::GameObject& panel = outside->gameObject();
   panel_.Reset(&panel);
   // The panel's own background takes its taps, so only a tap outside it closes it.
-  eng::GameObject* card = eng::StandInWidgets::Box(panel.transform(), "Buttons", {0, 0},
-                                                   kPanelSize, kPanel);
+  eng::GameObject* card =
+      eng::StandInWidgets::Box(panel.transform(), "Buttons", {0, 0}, kPanelSize, kPanel);
   card->AddComponent<eng::Button>();
-  eng::StandInWidgets::Label(card->transform(), "Title", {0, 400}, {700, 100}, "Ad test panel",
-                             56, kTitle);
+  eng::StandInWidgets::Label(card->transform(), "Title", {0, 400}, {700, 100}, "Ad test panel", 56,
+                             kTitle);
+  // A full-screen ad takes the screen from the panel; the tester sees it at once.
   const std::pair<const char*, std::function<void()>> actions[] = {
-      {"Interstitial", [this] { OnClickIS(); }},
-      {"Rewarded video", [this] { OnClickRV(); }},
+      {"Interstitial",
+       [this] {
+         Close();
+         OnClickIS();
+       }},
+      {"Rewarded video",
+       [this] {
+         Close();
+         OnClickRV();
+       }},
       {"Banner", [this] { OnClickBanner(); }},
       {"Try stage 1", [this] { TryStage(kTestStage); }},
       {"Clear stage 1", [this] { ClearStage(kTestStage); }},
   };
   float y = 230;
   for (const auto& [caption, action] : actions) {
-    eng::Button* button = eng::StandInWidgets::TapBox(card->transform(), caption, {0, y},
-                                                      kButtonSize, kButton, caption, 48,
-                                                      eng::Color::White());
+    eng::Button* button = eng::StandInWidgets::TapBox(
+        card->transform(), caption, {0, y}, kButtonSize, kButton, caption, 48, eng::Color::White());
     clicks_.push_back(button->onClick.Subscribe(action));
     y -= kButtonPitch;
   }
   panel.SetActive(false);
 
-  eng::GameObject* corner = eng::StandInWidgets::Box(root, "Corner", {0, 0},
-                                                     {kCornerSize, kCornerSize}, eng::Color::Clear());
+  eng::GameObject* corner = eng::StandInWidgets::Box(
+      root, "Corner", {0, 0}, {kCornerSize, kCornerSize}, eng::Color::Clear());
   corner->AddComponent<eng::Button>();
   corner_.Reset(corner);
 }

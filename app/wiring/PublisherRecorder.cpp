@@ -48,8 +48,8 @@ void PublisherRecorder::Track(const std::string& surface, bool visible, const en
   auto& list = showings_[surface];
   bool& was = visible_[surface];
   const eng::Time& t = time();
-  const bool changed = was && visible && !detail.is_null() && !Covers(surface) &&
-                       list.back().detail != detail;
+  const bool changed =
+      was && visible && !detail.is_null() && !Covers(surface) && list.back().detail != detail;
   if (was && (!visible || changed)) {
     list.back().closed = t.unscaledTime;
     list.back().gameClosed = t.time;

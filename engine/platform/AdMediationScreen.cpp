@@ -82,8 +82,8 @@ void AdMediationScreen::OpenCard() {
   const bool rewarded = shown.format == AdMediationDesktop::Format::Rewarded;
   onShow_ = rewarded ? Card::Rewarded : Card::Interstitial;
   format_->text = rewarded ? "Rewarded video" : "Interstitial";
-  details_->text = fmt::format("Ad unit: {}\nNetwork: {}", shown.info.adUnitId,
-                               shown.info.networkName);
+  details_->text =
+      fmt::format("Ad unit: {}\nNetwork: {}", shown.info.adUnitId, shown.info.networkName);
   card_->SetActive(true);
   scene().System<AppCover>().Cover();
 }
@@ -129,6 +129,5 @@ void AdMediationScreen::UpdateBanner() {
   banner->GetComponent<RectTransform>()->SetSize({width, kBannerHeight});
   bannerLabel_->text = fmt::format("Test banner: {}", units.front());
 }
-
 
 }  // namespace eng

@@ -26,19 +26,18 @@ void ReviewDialogScreen::Awake() {
   Transform& panel =
       StandInWidgets::Box(dialog.transform(), "Panel", {0, 0}, {860, 620}, kPanel)->transform();
   StandInWidgets::Label(panel, "Title", {0, 200}, {800, 90}, "Enjoying the game?", 60, kInk);
-  StandInWidgets::Label(panel, "Prompt", {0, 110}, {800, 70}, "Tap a star to rate it.", 40,
-                        kMuted);
+  StandInWidgets::Label(panel, "Prompt", {0, 110}, {800, 70}, "Tap a star to rate it.", 40, kMuted);
   for (int n = 1; n <= kStars; ++n) {
     const float x = (static_cast<float>(n) - 3) * kStarPitch;
-    Button* star = StandInWidgets::TapBox(panel, "Star " + std::to_string(n), {x, -20},
-                                          {120, 120}, kPanel, "\u2605", 110, kStar);
+    Button* star = StandInWidgets::TapBox(panel, "Star " + std::to_string(n), {x, -20}, {120, 120},
+                                          kPanel, "\u2605", 110, kStar);
     stars_.emplace_back(star);
     clicks_.push_back(star->onClick.Subscribe([this, n] {
       if (review_) review_->Answer(n);
     }));
   }
-  Button* notNow = StandInWidgets::TapBox(panel, "Not Now", {0, -210}, {400, 110}, kPanel,
-                                          "Not now", 48, kLink);
+  Button* notNow =
+      StandInWidgets::TapBox(panel, "Not Now", {0, -210}, {400, 110}, kPanel, "Not now", 48, kLink);
   notNow_.Reset(notNow);
   clicks_.push_back(notNow->onClick.Subscribe([this] {
     if (review_) review_->Answer(std::nullopt);

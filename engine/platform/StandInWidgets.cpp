@@ -37,8 +37,7 @@ Text* StandInWidgets::Label(Transform& parent, std::string name, Vec2 position, 
 }
 
 Button* StandInWidgets::TapBox(Transform& parent, std::string name, Vec2 position, Vec2 size,
-                               Color color, std::string caption, int fontSize,
-                               Color captionColor) {
+                               Color color, std::string caption, int fontSize, Color captionColor) {
   GameObject* obj = Box(parent, std::move(name), position, size, color);
   Label(obj->transform(), "Caption", {0, 0}, size, std::move(caption), fontSize, captionColor);
   return obj->AddComponent<Button>();

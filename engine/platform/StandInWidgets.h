@@ -21,8 +21,8 @@ struct StandInWidgets {
   static Text* Label(Transform& parent, std::string name, Vec2 position, Vec2 size,
                      std::string text, int fontSize, Color color);
   // A box with a centred caption that is tapped as one control.
-  static Button* TapBox(Transform& parent, std::string name, Vec2 position, Vec2 size,
-                        Color color, std::string caption, int fontSize, Color captionColor);
+  static Button* TapBox(Transform& parent, std::string name, Vec2 position, Vec2 size, Color color,
+                        std::string caption, int fontSize, Color captionColor);
   // A box that swallows every tap on it, so a modal screen's background never lets
   // a tap through to the game beneath.
   static Button* Blocker(Transform& parent, std::string name, Color color);
