@@ -1,5 +1,7 @@
 #include "app/wiring/InputRouter.h"
 
+#include <utility>
+
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "engine/core/Scene.h"
@@ -88,12 +90,15 @@ void InputRouter::Press(eng::Vec2 p) {
   if (pointerDown_) Release(pointer_);
   pointerDown_ = true;
   pointer_ = p;
-  if (eng::Selectable* control = eng::ControlAt(scene_, p).control) {
-    pressed_.Reset(control);
+  const eng::OverlayHit hit = eng::ControlAt(scene_, p);
+  if (hit.control) {
+    pressed_.Reset(hit.control);
     pressedAt_ = scene_.time().unscaledTime;
     longPressed_ = false;
     return;
   }
+  swallowed_ = hit.taken;
+  if (swallowed_) return;
   // A finger on the road of a ready stage starts the run and steers at once.
   GameManager* gm = GameManager::Instance;
   if (gm && gm->State() == GameState::READY) gm->StartStage();
@@ -102,7 +107,7 @@ void InputRouter::Press(eng::Vec2 p) {
 
 void InputRouter::Move(eng::Vec2 p) {
   if (!pointerDown_) return;
-  if (!pressed_.WasSet()) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
+  if (!pressed_.WasSet() && !swallowed_) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
   pointer_ = p;
 }
 
@@ -120,6 +125,7 @@ void InputRouter::Release(eng::Vec2 p) {
     if (auto* toggle = dynamic_cast<eng::Toggle*>(pressed)) toggle->Click();
     return;
   }
+  if (std::exchange(swallowed_, false)) return;
   if (!keySteering_) scene_.System<eng::TouchInput>().EndDrag();
 }
 
@@ -218,6 +224,5 @@ void InputRouter::SteerByKeys() {
   }
   if (!touch.dragging()) touch.BeginDrag();
   keySteering_ = true;
-  touch.Drag(static_cast<float>(direction) * kKeySteerPerFrame *
-             static_cast<float>(eng::Screen::width()));
+  touch.Drag(static_cast<float>(direction) * kKeySteerPerFrame * eng::Screen::playWidth());
 }

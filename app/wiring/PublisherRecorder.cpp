@@ -18,6 +18,11 @@ void PublisherRecorder::Start() {
       });
 }
 
+void PublisherRecorder::MarkGameStart() {
+  unscaledOrigin_ = time().unscaledTime;
+  gameOrigin_ = time().time;
+}
+
 bool PublisherRecorder::Covers(const std::string& surface) {
   return surface == "interstitial" || surface == "rewarded" || surface == "reviewPrompt";
 }
@@ -50,13 +55,15 @@ void PublisherRecorder::Track(const std::string& surface, bool visible, const en
   const eng::Time& t = time();
   const bool changed =
       was && visible && !detail.is_null() && !Covers(surface) && list.back().detail != detail;
+  const double unscaled = t.unscaledTime - unscaledOrigin_;
+  const double game = t.time - gameOrigin_;
   if (was && (!visible || changed)) {
-    list.back().closed = t.unscaledTime;
-    list.back().gameClosed = t.time;
+    list.back().closed = unscaled;
+    list.back().gameClosed = game;
     was = false;
   }
   if (!was && visible) {
-    list.push_back({t.unscaledTime, -1, t.time, -1, true, detail});
+    list.push_back({unscaled, std::nullopt, game, std::nullopt, true, detail});
     was = true;
   }
   if (was && Covers(surface)) list.back().muted = list.back().muted && eng::Audio::Get().muted();
@@ -69,9 +76,9 @@ eng::Json PublisherRecorder::Json() const {
     if (auto it = showings_.find(surface); it != showings_.end()) {
       for (const Showing& s : it->second) {
         eng::Json e = {{"shown", s.shown}, {"gameShown", s.gameShown}};
-        if (s.closed >= 0) {
-          e["closed"] = s.closed;
-          e["gameClosed"] = s.gameClosed;
+        if (s.closed) {
+          e["closed"] = *s.closed;
+          e["gameClosed"] = *s.gameClosed;
         }
         if (Covers(surface)) e["muted"] = s.muted;
         if (s.detail.is_object()) e.update(s.detail);

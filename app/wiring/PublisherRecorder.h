@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ class ReviewDialogScreen;
 // Writes down, for the report, each time one of the publisher's surfaces was on
 // screen: the test ads ("interstitial", "rewarded"), the "banner", the
 // "crossPromotion" button, the "reviewPrompt" and the ad "testPanel". Each showing
-// has the run's unscaled seconds when it appeared and closed (the clock the
-// interstitial interval is kept on in a headless run) and the game time then, which
-// stands still while an ad or the rating dialog covers the game; the covering ones
-// also say whether the sound was off the whole time.
+// has the unscaled seconds when it appeared and closed (the clock the interstitial
+// interval is kept on in a headless run) and the game time then, which stands still
+// while an ad or the rating dialog covers the game, both counted from the game
+// scene's start; the covering ones also say whether the sound was off the whole time.
 class PublisherRecorder : public eng::Component {
  public:
   static constexpr const char* kSurfaces[] = {"interstitial",   "rewarded",     "banner",
@@ -29,15 +30,17 @@ class PublisherRecorder : public eng::Component {
   const char* TypeName() const override { return "PublisherRecorder"; }
   void Start() override;
   void Update() override;
+  // From now on times count from the game scene's start.
+  void MarkGameStart();
 
   eng::Json Json() const;
 
  private:
   struct Showing {
     double shown = 0;
-    double closed = -1;
+    std::optional<double> closed;
     double gameShown = 0;
-    double gameClosed = -1;
+    std::optional<double> gameClosed;
     bool muted = true;
     // The promotion on show, or whether a rewarded video granted its reward.
     eng::Json detail;
@@ -51,4 +54,6 @@ class PublisherRecorder : public eng::Component {
   std::map<std::string, std::vector<Showing>> showings_;
   std::map<std::string, bool> visible_;
   eng::Subscription reward_;
+  double unscaledOrigin_ = 0;
+  double gameOrigin_ = 0;
 };
