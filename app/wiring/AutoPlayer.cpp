@@ -35,10 +35,10 @@ constexpr int kEscapeSteps = 16;
 constexpr eng::Vec2 kPressSpots[] = {
     {0.5f, 0.2f}, {0.5f, 0.35f}, {0.3f, 0.12f}, {0.7f, 0.12f}, {0.5f, 0.05f}};
 
-// Whether a tap there starts a ready stage: on the road, or on the control bound to
-// the start (the ready popup may cover the screen with one).
+// Whether a tap there starts a ready stage: on the road, or on a control bound to
+// the start.
 bool TapStartsTheRun(const eng::OverlayHit& hit) {
-  if (!hit.control) return true;
+  if (!hit.taken) return true;
   const auto* button = dynamic_cast<const eng::Button*>(hit.control);
   if (!button || !hit.interactable) return false;
   return std::any_of(button->onClickCalls.begin(), button->onClickCalls.end(),
@@ -73,7 +73,7 @@ void AutoPlayer::PressFinger(bool toStart) {
   finger_ = kPressSpots[0] * screen;
   for (const eng::Vec2& spot : kPressSpots) {
     const eng::OverlayHit hit = eng::ControlAt(scene(), spot * screen);
-    if (toStart ? !TapStartsTheRun(hit) : hit.control != nullptr) continue;
+    if (toStart ? !TapStartsTheRun(hit) : hit.taken) continue;
     finger_ = spot * screen;
     break;
   }

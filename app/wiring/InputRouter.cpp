@@ -1,5 +1,7 @@
 #include "app/wiring/InputRouter.h"
 
+#include <utility>
+
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "engine/core/Scene.h"
@@ -76,10 +78,13 @@ void InputRouter::Press(eng::Vec2 p) {
   if (pointerDown_) Release(pointer_);
   pointerDown_ = true;
   pointer_ = p;
-  if (eng::Selectable* control = eng::ControlAt(scene_, p).control) {
-    pressed_.Reset(control);
+  const eng::OverlayHit hit = eng::ControlAt(scene_, p);
+  if (hit.control) {
+    pressed_.Reset(hit.control);
     return;
   }
+  swallowed_ = hit.taken;
+  if (swallowed_) return;
   // A finger on the road of a ready stage starts the run and steers at once.
   GameManager* gm = GameManager::Instance;
   if (gm && gm->State() == GameState::READY) gm->StartStage();
@@ -88,7 +93,7 @@ void InputRouter::Press(eng::Vec2 p) {
 
 void InputRouter::Move(eng::Vec2 p) {
   if (!pointerDown_) return;
-  if (!pressed_.WasSet()) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
+  if (!pressed_.WasSet() && !swallowed_) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
   pointer_ = p;
 }
 
@@ -106,6 +111,7 @@ void InputRouter::Release(eng::Vec2 p) {
     if (auto* toggle = dynamic_cast<eng::Toggle*>(pressed)) toggle->Click();
     return;
   }
+  if (std::exchange(swallowed_, false)) return;
   if (!keySteering_) scene_.System<eng::TouchInput>().EndDrag();
 }
 

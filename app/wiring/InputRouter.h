@@ -13,8 +13,9 @@ class InputReplay;
 
 // Turns what the player does into what the game does, once per frame and for every
 // source alike: a press on a button or toggle of the overlay clicks it when the
-// finger is lifted over it; any other press is a finger on the road, which starts
-// a ready stage and steers by its sideways movement through eng::TouchInput. Keys
+// finger is lifted over it; a press on an open panel does nothing; any other press
+// is a finger on the road, which starts a ready stage at once and steers by its
+// sideways movement through eng::TouchInput from that first press on. Keys
 // work the same controls: arrows or A/D steer, Space/Enter start or confirm, R
 // retries, N moves on to the next stage, Esc quits, F12 asks for a screenshot.
 class InputRouter {
@@ -59,6 +60,8 @@ class InputRouter {
   bool pointerDown_ = false;
   eng::Vec2 pointer_{0, 0};
   eng::Ref<eng::Selectable> pressed_;
+  // The press landed on a panel: it neither steers nor starts anything.
+  bool swallowed_ = false;
   bool leftHeld_ = false;
   bool rightHeld_ = false;
   bool keySteering_ = false;
