@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/CommandLineChecks.h"
 #include "app/wiring/GameWindow.h"
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
@@ -48,12 +50,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   AppOptions o;
   CLI::App app{"hole: steer the hole, swallow what fits, grow through three levels."};
   app.add_flag("--headless", o.headless, "Run without a window, frames back to back");
-  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  app.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(cli_checks::WholeNumberAtLeast(1));
   app.add_option("--seconds", o.seconds, "Stop after this much game time")
-      ->check(CLI::PositiveNumber);
+      ->check(cli_checks::NumberAbove(0));
   app.add_option("--fps", o.fps, "Frame rate; headless frames last 1/fps seconds")
-      ->check(CLI::Range(1.0, 1000.0));
-  app.add_option("--stage", o.stage, "Stage number to play")->check(CLI::PositiveNumber);
+      ->check(cli_checks::NumberFrom(1, 1000));
+  app.add_option("--stage", o.stage, "Stage number to play")
+      ->check(cli_checks::WholeNumberFrom(1, std::numeric_limits<int>::max()));
   app.add_option("--data", o.dataDir, "Folder for saved progress and logs");
   app.add_option("--assets", o.assetsDir, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", o.seed, "Seed for everything random");
@@ -65,7 +69,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
       app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
   app.add_option("--stages", o.stages,
                  "Autoplay: clear this many stages in turn, moving on through the next control")
-      ->check(CLI::PositiveNumber)
+      ->check(cli_checks::WholeNumberFrom(1, std::numeric_limits<int>::max()))
       ->needs(autoplay);
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
@@ -90,7 +94,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   app.add_option("--screenshot", o.screenshot, "Write a frame to this PNG file");
   app.add_option("--screenshot-at", o.screenshotAt,
                  "Game second of the screenshot (default: the last frame)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(cli_checks::NumberAtLeast(0));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
