@@ -266,6 +266,20 @@ def level_display(out):
     c.save(os.path.join(out, "Level", "Hole Marker.png"))
 
 
+def level_up_cue(out):
+    """The short cue of a level-up: the words, and a badge for each level the hole
+    can reach, in the colour its size indicator takes at that level."""
+    title(out, "Level Up.png", "LEVEL UP!", (120, 235, 90, 255), w=760, h=170, size=104)
+    for level, (fill, edge) in ((1, ((70, 140, 255, 255), (30, 60, 170, 255))),
+                                (2, ((240, 70, 70, 255), (150, 30, 40, 255)))):
+        c = Canvas(200, 200)
+        c.ellipse((8, 8, 192, 192), edge, OUTLINE, 8)
+        c.ellipse((22, 22, 178, 178), fill)
+        c.ellipse((44, 34, 156, 92), (255, 255, 255, 80))
+        c.text((100, 104), str(level + 1), 110, WHITE, stroke=8)
+        c.save(os.path.join(out, "Level", f"Level Badge {level}.png"))
+
+
 def hand(out):
     # A right hand seen from the back: the index finger points up at the edge next
     # to the thumb, the other three fingers are curled into knuckles.
@@ -372,6 +386,7 @@ def main():
     title(out, "Settings.png", "SETTINGS", WHITE, w=700, h=160, size=90)
     gauge(out)
     level_display(out)
+    level_up_cue(out)
     hand(out)
     ready_caption(out)
     end_screen(out)
