@@ -20,6 +20,7 @@
 #include "app/wiring/InputRouter.h"
 #include "app/wiring/OffscreenFrames.h"
 #include "app/wiring/Product.h"
+#include "app/wiring/PublisherRecorder.h"
 #include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -154,6 +155,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
         if (it.key() != "stage") r[it.key()] = it.value();
     }
   }
+  if (const auto* publisher = scene.FindObjectOfType<PublisherRecorder>(true))
+    r["publisher"] = publisher->Json();
   r["levelUpSeconds"] = stats.levelUpSeconds;
   if (!stats.drawCalls.empty()) {
     r["render"] = {
@@ -223,11 +226,15 @@ bool GameSession::Start() {
       return false;
   }
   scene_->random().Seed(options_.seed);
-  // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
+  // Game-clock time keeps the stand-in SDKs deterministic in a headless run, and so
+  // does real time that runs with the frames: the interstitial interval then falls
+  // on the same frames however fast the machine is.
   eng::Scene* scene = scene_.get();
+  if (options_.headless && !options_.realtime)
+    scene_->time().realClock = [scene] { return scene->time().unscaledTime; };
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
                            [scene] { return scene->time().unscaledTime; },
-                           product::kPackageIdentifier, !options_.headless});
+                           product::kPackageIdentifier, !options_.headless, scene});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -235,6 +242,7 @@ bool GameSession::Start() {
   eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
   runRecorder->SetDontDestroyOnLoad(true);
   runRecorder_.Reset(runRecorder->AddComponent<RunRecorder>());
+  runRecorder->AddComponent<PublisherRecorder>();
   sceneLoads_ = scenes.sceneLoaded.Subscribe([this, &scenes] {
     if (scenes.activeSceneName() == kGameScene) OnGameSceneLoaded();
   });
@@ -264,6 +272,7 @@ void GameSession::OnGameSceneLoaded() {
   gameStarted_ = true;
   stats_.gameStartSeconds = scene_->time().time;
   if (RunRecorder* rec = runRecorder_.Get()) rec->timeOrigin = stats_.gameStartSeconds;
+  if (auto* publisher = scene_->FindObjectOfType<PublisherRecorder>(true)) publisher->MarkGameStart();
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
 }
 
