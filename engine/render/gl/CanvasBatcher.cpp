@@ -1,6 +1,5 @@
 #include "engine/render/gl/CanvasBatcher.h"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 #define STB_IMAGE_STATIC
@@ -15,6 +14,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/OverlayFill.h"
 #include "engine/render/gl/SpriteAtlas.h"
@@ -27,57 +28,7 @@ namespace eng::gl {
 
 namespace {
 
-// Written once for both desktop GL 3.3 and GLSL ES 3.00: only the version line differs.
-constexpr const char* kVersion = "#version 330 core\n";
-constexpr const char* kVertexShader = R"(
-uniform mat4 uToClip;
-uniform vec3 uEye;
-uniform vec2 uFogRange;  // start, end; no fog when the end is not past the start
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-out vec2 vUv;
-out vec4 vColor;
-out float vFog;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  float span = uFogRange.y - uFogRange.x;
-  float far = span > 0.0 ? clamp((distance(uEye, aPosition) - uFogRange.x) / span, 0.0, 1.0) : 0.0;
-  vFog = far * far;
-  gl_Position = uToClip * vec4(aPosition, 1.0);
-}
-)";
-constexpr const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-uniform vec3 uHorizon;
-in vec2 vUv;
-in vec4 vColor;
-in float vFog;
-out vec4 fragColor;
-void main() {
-  vec4 c = texture(uTexture, vUv) * vColor;
-  fragColor = vec4(mix(c.rgb, uHorizon, vFog), c.a);
-}
-)";
-
 constexpr int kCheckerSize = 8;
-
-bool Compile(GLenum kind, const char* body, GLuint& shader, std::string& error) {
-  shader = glCreateShader(kind);
-  const char* parts[] = {kVersion, body};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return true;
-  std::array<char, 2048> log{};
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  error = std::string("overlay ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " shader does not compile: " + log.data();
-  return false;
-}
 
 GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool mipmaps) {
   GLuint t = 0;
@@ -109,8 +60,7 @@ CanvasBatcher::CanvasBatcher() = default;
 CanvasBatcher::~CanvasBatcher() {
   atlases_.clear();
   // Without a context (Init never ran) there is nothing to give back.
-  if (!program_) return;
-  glDeleteProgram(program_);
+  if (!ready()) return;
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteTextures(1, &checker_);
@@ -119,41 +69,18 @@ CanvasBatcher::~CanvasBatcher() {
 }
 
 bool CanvasBatcher::Init(std::string& error) {
-  if (epoxy_gl_version() < 33) {
-    error = "the overlay needs OpenGL 3.3; this context offers " +
-            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
+  if (!ContextSuffices()) {
+    error = "the overlay needs OpenGL 3.3 or OpenGL ES 3.0; this context offers " +
+            std::to_string(ContextVersion() / 10) + "." + std::to_string(ContextVersion() % 10);
     return false;
   }
-  GLuint vs = 0, fs = 0;
-  const bool compiled = Compile(GL_VERTEX_SHADER, kVertexShader, vs, error) &&
-                        Compile(GL_FRAGMENT_SHADER, kFragmentShader, fs, error);
-  if (!compiled) {
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+  std::string vertex, fragment;
+  if (!GlShader::ReadSource("Canvas.vert", vertex, error) ||
+      !GlShader::ReadSource("Canvas.frag", fragment, error) ||
+      !shader_.Build("Canvas", vertex, fragment, error))
     return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    std::array<char, 2048> log{};
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string("overlay shader does not link: ") + log.data();
-    glDeleteProgram(program);
-    return false;
-  }
-  program_ = program;
-  toClipLocation_ = glGetUniformLocation(program_, "uToClip");
-  eyeLocation_ = glGetUniformLocation(program_, "uEye");
-  fogRangeLocation_ = glGetUniformLocation(program_, "uFogRange");
-  horizonLocation_ = glGetUniformLocation(program_, "uHorizon");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  shader_.Use();
+  glUniform1i(shader_.Uniform("u_texture"), 0);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -194,7 +121,7 @@ bool CanvasBatcher::Init(std::string& error) {
 }
 
 void CanvasBatcher::Add(GameObject& root, const Mat4& toBatch, float glyphPixels, UiBatch& batch) {
-  if (!program_) return;
+  if (!ready()) return;
   batch_ = &batch;
   toBatch_ = toBatch;
   glyphPixels_ = glyphPixels;
@@ -370,12 +297,12 @@ void CanvasBatcher::UploadGlyphPages() {
 }
 
 void CanvasBatcher::Submit(const UiBatch& batch, const Mat4& toClip, const DistanceFog& fog) {
-  if (!program_ || batch.commands().empty()) return;
-  glUseProgram(program_);
-  glUniformMatrix4fv(toClipLocation_, 1, GL_FALSE, &toClip[0][0]);
-  glUniform3f(eyeLocation_, fog.eye.x, fog.eye.y, fog.eye.z);
-  glUniform2f(fogRangeLocation_, fog.start, fog.end);
-  glUniform3f(horizonLocation_, fog.horizon.x, fog.horizon.y, fog.horizon.z);
+  if (!ready() || batch.commands().empty()) return;
+  shader_.Use();
+  glUniformMatrix4fv(shader_.Uniform("u_toClip"), 1, GL_FALSE, &toClip[0][0]);
+  glUniform3f(shader_.Uniform("u_eye"), fog.eye.x, fog.eye.y, fog.eye.z);
+  glUniform2f(shader_.Uniform("u_fogRange"), fog.start, fog.end);
+  glUniform3f(shader_.Uniform("u_horizon"), fog.horizon.x, fog.horizon.y, fog.horizon.z);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t bytes = batch.vertices().size() * sizeof(UiVertex);

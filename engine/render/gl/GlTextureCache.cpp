@@ -1,12 +1,12 @@
 #include "engine/render/gl/GlTextureCache.h"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 #include <vector>
 
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/Gl.h"
 
 // Static, so another part of the program may carry its own copy of the decoder.
 #define STB_IMAGE_STATIC

@@ -1,6 +1,5 @@
 #include "engine/render/gl/SceneRenderer.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
@@ -25,6 +25,26 @@ Vec3 Rgb(const Color& c) {
   return {c.r, c.g, c.b};
 }
 constexpr GLuint kMaterialBinding = 0;
+
+const char* PassName(DrawPass pass) {
+  switch (pass) {
+    case DrawPass::HoleMask:
+      return "the hole mask pass";
+    case DrawPass::Pit:
+      return "the pit pass";
+    case DrawPass::Opaque:
+      return "the opaque pass";
+    case DrawPass::Ground:
+      return "the ground pass";
+    case DrawPass::Transparent:
+      return "the transparent pass";
+    case DrawPass::Front:
+      return "the front pass";
+    case DrawPass::FrontOutline:
+      return "the front outline pass";
+  }
+  return "an unknown pass";
+}
 
 // A named shader's source without its comments: two names with the same code are
 // the same program.
@@ -176,6 +196,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
                     list_.materials().data());
     glBindBufferBase(GL_UNIFORM_BUFFER, kMaterialBinding, materialBuffer_);
     if (shadows_) DrawShadows(view, stats);
+    CheckErrors("the shadow pass");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, widthPx, heightPx);
@@ -185,12 +206,12 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   if (!hasCamera) return stats;
 
   SetFrameUniforms(scene, view);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   bool skyDrawn = false;
   bool canvasesDrawn = false;
   DrawPass pass = DrawPass::HoleMask;
   EnterPass(pass);
   for (const Batch& b : list_.batches()) {
+    if (b.pass != pass) CheckErrors(PassName(pass));
     if (b.pass >= DrawPass::Transparent && !skyDrawn) {
       DrawSky(view, stats);
       skyDrawn = true;
@@ -204,9 +225,11 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     if (b.pass != pass) EnterPass(pass = b.pass);
     DrawBatch(b, stats);
   }
+  CheckErrors(PassName(pass));
   if (!skyDrawn) DrawSky(view, stats);
   if (!canvasesDrawn) DrawCanvases(scene, view, widthPx, heightPx, stats);
   DrawParticles(view, stats);
+  CheckErrors("the particle pass");
 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
@@ -223,12 +246,12 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
   shadow_.Begin();
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.lightViewProj);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const Batch& b : list_.shadowBatches()) {
     const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
-    const int indices = meshes_.Bind(mesh, InstanceLayout::ModelOnly, b.first * sizeof(Mat4));
+    const int indices =
+        meshes_.Bind(mesh, shadowBuffer_, InstanceLayout::ModelOnly, b.first * sizeof(Mat4));
     glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
@@ -337,9 +360,9 @@ void SceneRenderer::DrawBatch(const Batch& b, FrameStats& stats) {
                                 : textures_.Get(list_.textures()[static_cast<size_t>(b.texture)]));
     boundTexture_ = b.texture;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
-  const int indices = meshes_.Bind(mesh, InstanceLayout::Toon, b.first * sizeof(InstanceData));
+  const int indices =
+      meshes_.Bind(mesh, instanceBuffer_, InstanceLayout::Toon, b.first * sizeof(InstanceData));
   glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(b.count));
   ++stats.drawCalls;
@@ -351,6 +374,7 @@ void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthP
   const int calls =
       canvases_.Draw(scene, view, widthPx, heightPx,
                      {view.cameraPos, kDistanceFogStart, kDistanceFogEnd, skyBottom_});
+  CheckErrors("the world canvas pass");
   if (calls == 0) return;
   stats.drawCalls += calls;
   stats.triangles += static_cast<long long>(
@@ -374,6 +398,7 @@ void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
   SetVec3(sky_, "u_bottom", skyBottom_);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  CheckErrors("the sky pass");
   ++stats.drawCalls;
   ++stats.triangles;
   glDepthFunc(GL_LESS);

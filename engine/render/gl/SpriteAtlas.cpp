@@ -1,8 +1,8 @@
 #include "engine/render/gl/SpriteAtlas.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
