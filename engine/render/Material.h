@@ -25,6 +25,14 @@ class Material {
  public:
   static constexpr std::string_view kAssetExtension = ".mat.json";
   static constexpr std::string_view kMainTexture = "_MainTex";
+  // Flags (floats, on at 1) that say how a surface takes part in the frame. A
+  // cut-out stamps its shape as an opening and draws nothing; what lies below the
+  // ground is seen only through such openings and the ground only outside them; a
+  // surface drawn in front is seen whatever stands between it and the camera.
+  static constexpr std::string_view kStencilCutOut = "_StencilCutOut";
+  static constexpr std::string_view kBelowGround = "_BelowGround";
+  static constexpr std::string_view kGround = "_Ground";
+  static constexpr std::string_view kDrawInFront = "_DrawInFront";
   static std::shared_ptr<Material> LoadAsset(const std::filesystem::path& file,
                                              std::string_view resourcePath);
   // Throws AssetError naming `source` and the property at fault.

@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
+#include "hole/HolePit.h"
 #include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
@@ -362,10 +363,13 @@ TEST_F(SceneRendererTest, ThePitReadsAsAnOpeningInThePaintedFloorFromEveryCamera
         r->SetSharedMaterial(m);
         o->transform().SetPosition(at);
         o->transform().SetLocalScale(scale);
+        return r;
       };
       add("Plane", floor, {0, 0, 0}, {8, 1, 8});
       add("Cube", floorPaint, {0, 0.015f, 0}, {18, 0.02f, 14});
-      add("Cylinder", hole, {0, 0.01f, 0}, {diameter, 0.005f * diameter, diameter});
+      auto* opening = add("Cylinder", hole, {0, 0.01f, 0}, {diameter, 0.005f * diameter, diameter});
+      HolePit pit;
+      pit.Create(opening->gameObject(), *opening);
       eng::GameObject* cam = scene.CreateObject("Main Camera");
       auto* camera = cam->AddComponent<eng::Camera>();
       camera->fieldOfView = virtualCamera["lens"]["fieldOfView"];
