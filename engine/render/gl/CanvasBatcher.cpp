@@ -2,10 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,23 +24,6 @@ namespace eng::gl {
 
 namespace {
 
-constexpr int kCheckerSize = 8;
-
-GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool mipmaps) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-  return t;
-}
-
 UiVertex Vertex(const Vec3& p, Vec2 uv, const Color& c, float alpha) {
   return {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, alpha};
 }
@@ -63,9 +42,6 @@ CanvasBatcher::~CanvasBatcher() {
   if (!ready()) return;
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteTextures(1, &checker_);
-  if (!ownTextures_.empty())
-    glDeleteTextures(static_cast<GLsizei>(ownTextures_.size()), ownTextures_.data());
 }
 
 bool CanvasBatcher::Init(std::string& error) {
@@ -102,21 +78,6 @@ bool CanvasBatcher::Init(std::string& error) {
   // Plain rectangles sample the atlas too, so they join the pictures' draw calls.
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = sprites_.Add(1, 1, white);
-  // A missing picture shows as a loud magenta checker instead of vanishing.
-  std::vector<unsigned char> checker(kCheckerSize * kCheckerSize * 4);
-  for (int y = 0; y < kCheckerSize; ++y)
-    for (int x = 0; x < kCheckerSize; ++x) {
-      unsigned char* p = &checker[static_cast<size_t>((y * kCheckerSize + x) * 4)];
-      const bool odd = ((x / 2) + (y / 2)) % 2 != 0;
-      p[0] = 255;
-      p[1] = odd ? 0 : 255;
-      p[2] = 255;
-      p[3] = 255;
-    }
-  checker_ = MakeTexture(kCheckerSize, kCheckerSize, checker.data(), false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
@@ -239,23 +200,18 @@ void CanvasBatcher::AddText(const Text& text) {
 
 const SpriteAtlas::Placed& CanvasBatcher::Sprite(const std::string& sprite) {
   if (auto it = pictures_.find(sprite); it != pictures_.end()) return it->second;
-  SpriteAtlas::Placed placed{checker_};
+  // A missing picture shows as a loud checker instead of vanishing.
+  SpriteAtlas::Placed placed{textures_.Checker()};
+  GlTextureCache::Picture picture;
+  std::string error;
   auto asset = Resources::Load<Texture>(sprite);
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels =
-      asset ? stbi_load(asset->file().c_str(), &w, &h, &channels, STBI_rgb_alpha) : nullptr;
-  if (pixels && SpriteAtlas::Fits(w, h)) {
-    placed = sprites_.Add(w, h, pixels);
-  } else if (pixels) {
-    placed.texture = MakeTexture(w, h, pixels, true);
-    ownTextures_.push_back(placed.texture);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  } else if (asset) {
+  if (asset && !SpriteAtlas::Fits(asset->width(), asset->height()))
+    placed.texture = textures_.Get(sprite);
+  else if (asset && GlTextureCache::Read(asset->file(), picture, error))
+    placed = sprites_.Add(picture.width, picture.height, picture.rgba.data());
+  else if (asset)
     // A missing file was already reported by the resource loader.
-    spdlog::warn("overlay: picture {} cannot be read ({}); drawing a checker in its place",
-                 asset->file().string(), stbi_failure_reason());
-  }
-  stbi_image_free(pixels);
+    spdlog::warn("overlay: {}; drawing a checker in its place", error);
   return pictures_.emplace(sprite, placed).first->second;
 }
 
@@ -284,7 +240,9 @@ void CanvasBatcher::UploadGlyphPages() {
     for (GlyphAtlas::Page& page : atlas->pages()) {
       if (!page.dirty) continue;
       if (!page.texture) {
-        page.texture = MakeTexture(atlas->pageSize(), atlas->pageSize(), page.rgba.data(), false);
+        page.texture =
+            GlTextureCache::Upload(atlas->pageSize(), atlas->pageSize(), page.rgba.data(),
+                                   GlTextureCache::Filter::Linear, GlTextureCache::Wrap::Clamp);
       } else {
         glBindTexture(GL_TEXTURE_2D, page.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

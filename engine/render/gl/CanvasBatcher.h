@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/SpriteAtlas.h"
 #include "engine/render/gl/UiBatch.h"
 
@@ -82,9 +83,9 @@ class CanvasBatcher {
   size_t vboCapacity_ = 0;
   SpriteAtlas sprites_;
   SpriteAtlas::Placed white_;
-  unsigned int checker_ = 0;
+  // Pictures too large for the atlas, and the checker.
+  GlTextureCache textures_{GlTextureCache::Wrap::Clamp};
   std::map<std::string, SpriteAtlas::Placed> pictures_;
-  std::vector<unsigned int> ownTextures_;  // pictures too large for the atlas
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::set<std::string> warned_;
 };

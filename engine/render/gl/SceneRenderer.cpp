@@ -95,18 +95,15 @@ std::string Code(const std::string& source) {
 // family comes before its variants.
 std::vector<std::string> MaterialProgramNames() {
   namespace fs = std::filesystem;
-  const fs::path root = Resources::Root() / "Shaders";
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& dir : fs::directory_iterator(root, ec)) {
+  for (const auto& dir : fs::directory_iterator(Resources::Root() / "Shaders", ec)) {
+    if (!dir.is_directory(ec)) continue;
     const std::string family = dir.path().filename().string();
-    if (!dir.is_directory(ec) || !fs::exists(root / (family + ".vert"), ec) ||
-        !fs::exists(root / (family + ".frag"), ec))
-      continue;
-    names.push_back(family);
     for (const auto& file : fs::directory_iterator(dir.path(), ec))
       if (file.path().extension() == ".glsl")
         names.push_back(family + "/" + file.path().stem().string());
+    if (!names.empty() && names.back().starts_with(family + "/")) names.push_back(family);
   }
   std::sort(names.begin(), names.end());
   return names;
