@@ -42,6 +42,9 @@ void MaterialSet::Build(AssetCatalog& c) {
   c.AddMaterial(kGroundOut, Flagged(edge, kGround));
   eng::Json env = Toon("Toon/Enviroment", "#408dab", "#7e99c5", "#225ba1");
   env["colors"]["_FogColor"] = "#94dfff";
+  // The hills are far scenery: few facets do, and their shadows fall where no one looks.
+  env["floats"][std::string(eng::Material::kCastShadows)] = 0;
+  env["floats"][std::string(eng::Material::kLowDetail)] = 1;
   c.AddMaterial(kEnvironment, env);
 
   // Bombs share the prop shader, so their rim pulses like every bomb's does.

@@ -33,6 +33,10 @@ class Material {
   static constexpr std::string_view kBelowGround = "_BelowGround";
   static constexpr std::string_view kGround = "_Ground";
   static constexpr std::string_view kDrawInFront = "_DrawInFront";
+  // Off (0) for surfaces that cast no shadow; on for far scenery that always takes
+  // the fewer facets of a round shape's low-detail twin.
+  static constexpr std::string_view kCastShadows = "_CastShadows";
+  static constexpr std::string_view kLowDetail = "_LowDetail";
   static std::shared_ptr<Material> LoadAsset(const std::filesystem::path& file,
                                              std::string_view resourcePath);
   // Throws AssetError naming `source` and the property at fault.

@@ -243,6 +243,11 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
     look.pass = DrawPass::Transparent;
   else if (flag(Material::kGround))
     look.pass = DrawPass::Ground;
+  // Cut-outs draw nothing and what lies below the ground is hidden from the sun by
+  // it; the ground receives shadows but casts none.
+  look.casts = number(Material::kCastShadows, 1) > 0.5f && look.pass != DrawPass::CutOut &&
+               look.pass != DrawPass::BelowGround && look.pass != DrawPass::Ground;
+  look.lowDetail = flag(Material::kLowDetail);
   look.slot = AddBlock(d);
   look.outline = look.pass == DrawPass::Front ? std::max(0.0f, number("_OutlineWidth", 0)) : 0;
   if (look.outline > 0) {
@@ -301,12 +306,8 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
 
   Vec3 centre, extents;
   WorldBox(world, local.center, local.extents, centre, extents);
-  // Cut-outs draw nothing and what lies below the ground is hidden from the sun by
-  // it; the ground receives shadows but casts none.
-  const bool casts = look.pass != DrawPass::CutOut && look.pass != DrawPass::BelowGround &&
-                     look.pass != DrawPass::Ground;
   const std::shared_ptr<const Mesh>& low = LowDetail(authored);
-  if (casts && lightFrustum_.Sees(centre, extents))
+  if (look.casts && lightFrustum_.Sees(centre, extents))
     casters_.push_back({static_cast<uint64_t>(MeshId(low)), world});
   if (!frustum_.Sees(centre, extents)) return;
   const float along = glm::dot(centre - view.cameraPos, view.cameraForward);
@@ -314,7 +315,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
   // decides per batch, so detail never splits one. A cut-out keeps its exact shape.
   const float screenRadius = glm::length(extents) / (std::max(along, 0.01f) * view.tanHalfFov);
   int lowMesh = kNoLowDetail;
-  if (low != authored && look.pass != DrawPass::CutOut)
+  if (low != authored && look.pass != DrawPass::CutOut && !look.lowDetail)
     lowMesh = screenRadius < kLowDetailScreenRadius ? MeshId(low) : kTooLarge;
   uint64_t depth = static_cast<uint64_t>(std::clamp(along / view.farPlane, 0.0f, 1.0f) *
                                          static_cast<float>(kDepthMask));
@@ -326,7 +327,8 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
       look.pass == DrawPass::Ground
           ? static_cast<uint64_t>(std::clamp(-(centre.y + extents.y) * 20.0f, 0.0f, 15.0f))
           : 0;
-  items_.push_back({batchKey(authored, order) | depth, look.slot, world, lowMesh});
+  items_.push_back(
+      {batchKey(look.lowDetail ? low : authored, order) | depth, look.slot, world, lowMesh});
 }
 
 void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double) {
@@ -380,6 +382,15 @@ void DrawList::Fill() {
     ++batches_.back().count;
     instances_[i] = {item.model, Vec4(static_cast<float>(item.slot), 0, 0, 0)};
   }
+  // Opaque batches go nearest first, by their nearest object (each batch's first),
+  // so what stands behind fails the depth test before it is shaded; within a batch
+  // the instances are near to far already.
+  const auto opaque =
+      std::equal_range(batches_.begin(), batches_.end(), Batch{DrawPass::Opaque},
+                       [](const Batch& a, const Batch& b) { return a.pass < b.pass; });
+  std::stable_sort(opaque.first, opaque.second, [this](const Batch& a, const Batch& b) {
+    return (items_[a.first].key & kDepthMask) < (items_[b.first].key & kDepthMask);
+  });
 
   std::sort(casters_.begin(), casters_.end(),
             [](const Caster& a, const Caster& b) { return a.key < b.key; });

@@ -157,7 +157,9 @@ class DrawList {
     int texture = -1;
     uint32_t slot = 0;
     DrawPass pass = DrawPass::Opaque;
-    float outline = 0;  // thickness as a share of the screen's height; 0 for none
+    bool casts = true;
+    bool lowDetail = false;  // always the low-detail twin of a round built-in shape
+    float outline = 0;       // thickness as a share of the screen's height; 0 for none
     uint32_t outlineSlot = 0;
   };
   const Look& LookFor(const Material* m);
