@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kGameScene = "Game";
 constexpr const char* kSplashScene = "Startup";
+constexpr const char* kPublisherPrefab = "Prefabs/Publisher";
 }  // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
@@ -235,6 +236,10 @@ bool GameSession::Start() {
     if (scenes.activeSceneName() == kGameScene) OnGameSceneLoaded();
   });
   try {
+    // The publisher's services come with the splash and outlive it; a run that
+    // starts on the game scene brings them in itself, so one set serves either way.
+    if (options_.firstScene == kGameScene)
+      eng::Instantiate(*scene_, *eng::Resources::LoadOrThrow<eng::Template>(kPublisherPrefab));
     scenes.LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
     error_ = e.what();

@@ -100,6 +100,8 @@ class WindowTest : public ::testing::Test {
     if (game_ == 0) {
       setenv("DISPLAY", display_.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
+      // Sound is mixed and played as on a player's machine, into no speakers.
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
       // The desktop's GL driver and D-Bus keep allocations past exit and are unloaded by
       // then, so the leak checker can neither name nor suppress them; the game's own
       // code is leak-checked in its headless runs.
@@ -294,6 +296,8 @@ TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimi
   const fs::path shot = scratch / "small.png";
   StartGame("--window 360x640 --vsync off --frames 90 --screenshot " + shot.string());
   ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  // An ordinary start with no collector to take the access report warns of nothing.
+  EXPECT_EQ(Err(), "");
   const auto picture = LoadPng(shot);
   ASSERT_TRUE(picture) << Err();
   EXPECT_EQ(picture->width, 360);
