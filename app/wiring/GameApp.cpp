@@ -141,7 +141,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
   }
-  if (SaveManager* save = SaveManager::Instance) r["gems"] = save->GetGem();
+  // What a restart would find, like the attempts' own gem figures: gems still on
+  // their way to the counter when the run stopped were never saved.
+  r["gems"] = RunRecorder::SavedGems();
   if (const RunRecorder* rec = scene.FindObjectOfType<RunRecorder>(true)) {
     if (stagesList) {
       r["stages"] = rec->AllJson();
