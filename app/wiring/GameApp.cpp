@@ -321,7 +321,10 @@ void GameSession::RecordRender(int drawCalls, long long triangles,
 
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
-  if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
+  // A window gives a report on its way a moment to arrive; a headless run quits at
+  // once, leaving it to the next start.
+  if (auto* http = scene_->FindSystem<eng::HttpSystem>())
+    http->http().Drain(options_.headless ? 0.0 : kShutdownGraceSeconds);
   Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }
