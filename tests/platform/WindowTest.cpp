@@ -273,6 +273,9 @@ TEST_F(WindowTest, AnAutoplayedRunIsSeenAndClosingTheWindowEndsItCleanly) {
   const auto report = nlohmann::json::parse(Out());
   EXPECT_GT(report["gameSeconds"].get<double>(), 9.0);
   EXPECT_GT(report["render"]["drawCalls"]["max"].get<int>(), 0);
+  // The frame a player sees: the work of the frame and its swap, and how many came.
+  EXPECT_GT(report["render"]["frameMs"]["median"].get<double>(), 0);
+  EXPECT_GT(report["render"]["fps"].get<double>(), 0);
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 
   // The same run again, ending itself a little later.
