@@ -120,9 +120,9 @@ TEST_F(PublisherCampaignTest, AScreenshotAtTheAdsMomentShowsTheTestCard) {
   const auto input = scratch / "ad.input";
   testing_support::WriteFile(input,
                              "hole-input 1\nscreen 1080 1920\n560 key t\n570 down 540 1190\n"
-                             "571 up 540 1190\n");
+                             "571 up 540 1190\n660 end\n");
   const auto shot = scratch / "ad.png";
-  const json report = Run(std::string(kSmall) + "--frames 660 --replay " + input.string() +
+  const json report = Run(std::string(kSmall) + "--replay " + input.string() +
                           " --screenshot " + shot.string());
   const json& ads = report["publisher"]["interstitial"];
   ASSERT_EQ(ads.size(), 1u) << report["publisher"].dump();
