@@ -5,7 +5,6 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -17,6 +16,7 @@
 #include "course/StageCheckPoint.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -363,10 +363,7 @@ std::string StageSimulator::ReadSetting(const std::filesystem::path& file) {
     const auto pieces = SplitAt(line, ' ');
     for (size_t p = 0; p < pieces.size(); ++p) {
       float v = 0;
-      const auto* begin = pieces[p].data();
-      const auto* stop = begin + pieces[p].size();
-      auto [ptr, ec] = std::from_chars(begin, stop, v);
-      if (pieces[p].empty() || ec != std::errc() || ptr != stop || !std::isfinite(v))
+      if (!eng::ParseFloat(pieces[p], v) || !std::isfinite(v))
         return fmt::format("{}: line {}, value {}: \"{}\" is not a number", file.string(), n + 1,
                            p + 1, pieces[p]);
       row.push_back(v);
