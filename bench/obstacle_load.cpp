@@ -2,10 +2,7 @@
 // obstacles repeated ten times over (each copy on a floor of its own beside the
 // course), and an early stage repeated as often, played headless by the built-in
 // player. Side by side, so all see the same machine; per_obstacle_us is the frame
-// median divided by the obstacles held; handed_back_share is the share of resting
-// bodies' steps handed back from a kept state rather than worked out by Bullet, and
-// kept_states_mb the memory those states take. The AllStepped case plays the heaviest
-// stage at ten times with every step worked out by Bullet. Arguments: stage, copies.
+// median divided by the obstacles held. Arguments: stage, copies.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,7 +15,6 @@
 #include "bench/ShippedGameData.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
@@ -71,9 +67,7 @@ fs::path AssetsWithObstaclesTimes(int stageNumber, int times) {
   return root;
 }
 
-// With `replay` off every body is stepped by Bullet, to show what handing back the
-// steps of resting bodies saves and what the kept states cost in memory.
-void RunObstacleFrames(benchmark::State& state, bool replay) {
+void BM_ObstacleFrame(benchmark::State& state) {
   eng::log::Init("error");
   const int stageNumber = static_cast<int>(state.range(0));
   const fs::path assets = AssetsWithObstaclesTimes(stageNumber, static_cast<int>(state.range(1)));
@@ -83,22 +77,14 @@ void RunObstacleFrames(benchmark::State& state, bool replay) {
   eng::Prefs::OpenDefault(data);
   FrameTimeSummary frames;
   size_t obstacles = 0;
-  uint64_t handedBack = 0;
-  uint64_t stepped = 0;
-  size_t keptBytes = 0;
   for (auto _ : state) {
     GameSession session(HeadlessAutoplay(stageNumber, 30));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       break;
     }
-    auto& physics = session.scene().System<eng::PhysicsWorld>();
-    physics.SetReplayRepeatedSteps(replay);
     while (session.Step()) {
     }
-    handedBack = physics.replayedBodySteps();
-    stepped = physics.steppedBodySteps();
-    keptBytes = physics.replayHeldBytes();
     if (GameManager::Instance && GameManager::Instance->GetStageObject())
       obstacles =
           GameManager::Instance->GetStageObject()->GetComponentsInChildren<Obstacle>(true).size();
@@ -115,26 +101,12 @@ void RunObstacleFrames(benchmark::State& state, bool replay) {
   state.counters["p99_ms"] = frames.Percentile(0.99);
   state.counters["per_obstacle_us"] =
       frames.Percentile(0.5) * 1000.0 / static_cast<double>(obstacles);
-  if (handedBack + stepped > 0)
-    state.counters["handed_back_share"] =
-        static_cast<double>(handedBack) / static_cast<double>(handedBack + stepped);
-  state.counters["kept_states_mb"] = static_cast<double>(keptBytes) / 1e6;
 }
 
-void BM_ObstacleFrame(benchmark::State& state) {
-  RunObstacleFrames(state, true);
-}
-void BM_ObstacleFrameAllStepped(benchmark::State& state) {
-  RunObstacleFrames(state, false);
-}
 BENCHMARK(BM_ObstacleFrame)
     ->Args({kHeaviestStage, 1})
     ->Args({kHeaviestStage, 10})
     ->Args({kEarlyStage, 10})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObstacleFrameAllStepped)
-    ->Args({kHeaviestStage, 10})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -14,9 +14,9 @@ void HoleDragInput::Visit(eng::FieldVisitor& v) {
   v.Field("unitsPerScreenWidth", unitsPerScreenWidth);
 }
 
-float HoleDragInput::Magnitude(float pixels, int screenWidth, float unitsPerScreen) {
+float HoleDragInput::Magnitude(float pixels, float screenWidth, float unitsPerScreen) {
   if (screenWidth <= 0) return 0;
-  return pixels / static_cast<float>(screenWidth) * unitsPerScreen;
+  return pixels / screenWidth * unitsPerScreen;
 }
 
 VeerManualTranslate* HoleDragInput::Steering() const {
@@ -31,7 +31,7 @@ void HoleDragInput::Update() {
   if (dx == 0) return;
   VeerManualTranslate* veer = Steering();
   if (!veer) return;
-  veer->TranslateA(Magnitude(dx, eng::Screen::width(), unitsPerScreenWidth));
+  veer->TranslateA(Magnitude(dx, eng::Screen::playWidth(), unitsPerScreenWidth));
 }
 
 ENG_REGISTER_COMPONENT(HoleDragInput)

@@ -8,6 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
+#include "hud/EndScreen.h"
+#include "hud/PlayOverlay.h"
 
 namespace eng {
 class Button;
@@ -23,8 +25,6 @@ class TweenSequence;
 // It only listens to the game manager and the save data; nothing waits for it.
 class GameCanvas : public eng::Component {
  public:
-  static constexpr const char* kRankImagePath = "Prefabs/UI/Rank Image";
-  static constexpr const char* kChestGemPath = "Prefabs/UI/Chest Gem";
   static constexpr int kMaxShownGems = 99999;
 
   const char* TypeName() const override { return "GameCanvas"; }
@@ -50,13 +50,6 @@ class GameCanvas : public eng::Component {
   void StartEnding();
   void ShowEndBanner();
   void CreateClearGem(eng::Vec3 worldPos);
-
-  // The distance of a row slot from the row's centre, from the widths of the
-  // tier's signs start..end (see the slot table in EndSpriteMove).
-  static float CalcPos(const std::vector<float>& widths, int start, int end, bool right,
-                       bool startHalf, bool endHalf);
-  // 0 for values 0..3, 1 for 4..6, 2 above.
-  static int RankTier(int value);
 
   eng::Ref<eng::GameObject> levelObject;
   eng::Ref<eng::GameObject> levelHoleTarget;
@@ -97,22 +90,9 @@ class GameCanvas : public eng::Component {
  private:
   void Subscribe();
   void StartIdleAnimations();
-  eng::Sequence HoleFollowSequence();
-  eng::Sequence LevelProgressSequence();
-  eng::Sequence FailRankSequence();
-  eng::Sequence ClearButtonSequence();
-  void LevelProgressStep();
-  void HoleFollowStep();
-  void Disappear(int level, float time);
-  void EndSpriteMove(int level, float time);
-  void Wave(int level, float time, float at, eng::TweenSequence& seq);
-  eng::GameObject* MakeFailSign(int value);
-  float LastObstacleZ(int level) const;
-  void PlaceMarker(size_t marker, size_t leftCell);
-  void MoveBadgeOver(size_t marker);
-  void PulseCell(size_t cell, int k);
-  eng::Vec2 ScreenPoint(const eng::Vec3& worldPos) const;
 
+  PlayOverlay play_{*this};
+  EndScreen end_{*this};
   std::vector<eng::Subscription> subscriptions_;
   bool subscribedToGame_ = false;
   bool subscribedToSave_ = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,14 @@
 #include "engine/core/Object.h"
 #include "game/Definition.h"
 
-namespace eng {
-class Material;
-}  // namespace eng
-
 class Hole;
 class ObstacleControl;
 
 // The settings every stage template carries on its root: difficulty, colour theme,
 // end decoration and the planned time per hole level. When the stage object is
-// created it gives the stage the look of its theme by writing into the shared
-// theme materials, so the last theme applied shows on every object using them.
-// For the designer it also predicts how the hole grows through the stage and which
-// rank the end reaches, and labels the end points with the hole sizes they stand for.
+// created it paints the stage in its theme (ThemePainter). For the designer it
+// labels the end points with the hole sizes they stand for, and its fields hold the
+// tuning and results of the growth forecast (StageForecast).
 class StageSimulator : public eng::Component {
  public:
   const char* TypeName() const override { return "StageSimulator"; }
@@ -36,9 +30,7 @@ class StageSimulator : public eng::Component {
   // or less is skipped.
   int StartLevel() const;
 
-  // Recolours the ground edge, the obstacle families, the sky and the environment
-  // and swaps the road, object and building textures for `theme`. Every theme
-  // writes the same properties, so the last one applied wins completely.
+  // Paints the stage in `theme`.
   void ChangeTheme();
 
   // Writes the level-2 hole size each end point stands for into the "Size" text of
@@ -68,19 +60,13 @@ class StageSimulator : public eng::Component {
     float share = 0;
   };
 
-  // Predicts the walk of a hole that swallows every safe obstacle it fits, with the
-  // growth tuning of "<data path>/setting.txt" (the game manager's WriteSetting).
-  // Puts the stage's obstacles in course order and applies their automatic gravity
-  // and scale first, as the game would see them. Returns empty on success; otherwise
-  // the reason (no or a malformed settings file, no obstacle registry, an empty
-  // walk), with every result left empty.
+  // Runs the forecast with the growth tuning of "<data path>/setting.txt" (the game
+  // manager's WriteSetting). Returns empty on success, else the reason.
   std::string Simulate();
   // As Simulate, with the settings file given.
   std::string Simulate(const std::filesystem::path& settingFile);
   // The predicted rank (0 to 12) that `rank` marks.
   int EndScore() const { return endScore; }
-  // The rank scale with the predicted rank in brackets: "NOOB [P] ROHACKER".
-  static std::string RankText(int score);
 
   StageDifficulty difficulty = StageDifficulty::EASY;
   StageTheme theme = StageTheme::T1;
@@ -105,26 +91,4 @@ class StageSimulator : public eng::Component {
   std::vector<ObstacleArea> obsArea;
   std::string rank;
   int endScore = 0;
-
- private:
-  // Reads the five tuning lines; empty on success, else what is wrong and where.
-  std::string ReadSetting(const std::filesystem::path& file);
-  void CountGauges(ObstacleControl& registry);
-  void Walk(ObstacleControl& registry);
-  void Cluster();
-  void ClearResults();
-  float CalcHoleSize(int holeLevel, int holeSubLevel) const;
-  float GetHoleSpeed(int holeLevel) const;
-
-  std::shared_ptr<eng::Material> ChildMaterial(const char* path) const;
-  // Each obstacle of the stage that is active and draws with `family` first.
-  int ObstacleUsers(const eng::Material& family) const;
-
-  void ApplyGroundEdge(size_t t) const;
-  void ApplyRoad(size_t t) const;
-  void ApplyJelly(size_t t) const;
-  void ApplyObjectTexture(size_t t) const;
-  void ApplyBuildingTexture(size_t t) const;
-  void ApplySky(size_t t) const;
-  void ApplyEnvironment(size_t t) const;
 };

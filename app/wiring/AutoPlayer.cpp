@@ -311,12 +311,12 @@ void AutoPlayer::Update() {
   const float targetX =
       ChooseTargetX(p.x, p.z, size, gm->GetHoleLevel(), gm->GetHoleSpeed() * kLookAheadSeconds);
   const float want = targetX - (p.x + veer->remainingDelta.x);
-  const int width = eng::Screen::width();
+  const float width = eng::Screen::playWidth();
   // World units one pixel of drag asks for.
   const float perPixel = HoleDragInput::Magnitude(1.0f, width, drag->unitsPerScreenWidth) *
                          veer->DirectionA.x * veer->Multiplier;
   if (std::abs(perPixel) < 1e-6f) return;
-  const float maxPx = kMaxDragPerFrame * static_cast<float>(width);
+  const float maxPx = kMaxDragPerFrame * width;
   // Whole steps of 1/256 pixel keep the finger's positions exact in a float, so the
   // movement the window layer reads back between two positions is exactly px.
   const float px =

@@ -22,6 +22,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/InputQueue.h"
 #include "engine/log/Log.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/platform/AppPaths.h"
@@ -36,6 +37,11 @@
 #include "publisher/Tidemark.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kGameScene = "Game";
+constexpr const char* kSplashScene = "Startup";
+}  // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
   AppOptions o;
@@ -101,7 +107,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   if (o.screenshot) o.render = true;
   // A window opens on the publisher's splash; a headless run has nothing to show
   // and starts on the game scene, so its frame counts are the game's own.
-  o.firstScene = o.headless ? "Game" : "Startup";
+  o.firstScene = o.headless ? kGameScene : kSplashScene;
   std::error_code ec;
   o.executableDir = fs::canonical(fs::path(argv[0]), ec).parent_path();
   exitCode = 0;
@@ -126,7 +132,7 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
   r["stage"] = gm ? gm->GetCurrentStage() : 0;
   r["state"] = GameStateName(gm ? gm->State() : GameState::NONE);
   r["frames"] = stats.frames;
-  r["gameSeconds"] = scene.time().time;
+  r["gameSeconds"] = scene.time().time - stats.gameStartSeconds;
   if (gm) {
     r["holeLevel"] = gm->GetHoleLevel();
     r["holeSubLevel"] = gm->GetHoleSubLevel();
@@ -153,6 +159,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
         {"frameMs",
          {{"median", stats.renderFrameMs.Percentile(0.5)},
           {"p99", stats.renderFrameMs.Percentile(0.99)}}}};
+    const double span = std::chrono::duration<double>(stats.lastDrawn - stats.firstDrawn).count();
+    const auto drawn = static_cast<double>(stats.renderFrameMs.count());
+    if (span > 0) r["render"]["fps"] = (drawn - 1) / span;
   }
   r["frameMs"] = {{"median", stats.frameMs.Percentile(0.5)},
                   {"p99", stats.frameMs.Percentile(0.99)}};
@@ -167,10 +176,18 @@ constexpr double kShutdownGraceSeconds = 1.0;
 constexpr double kSecondsPerStage = 150.0;
 constexpr const char* kSkyMaterial = AssetPaths::kThemeSky;
 
-bool RunFinished(const AppOptions& o, const eng::Scene& scene, long frames) {
-  if (o.frames && frames >= *o.frames) return true;
-  if (o.seconds && scene.time().time >= *o.seconds - 1e-9) return true;
+bool RunFinished(const AppOptions& o, const RunStats& stats, double gameSeconds) {
+  if (o.frames && stats.frames >= *o.frames) return true;
+  if (o.seconds && gameSeconds >= *o.seconds - 1e-9) return true;
   return false;
+}
+
+// Before the game scene the splash takes no input; Esc still quits.
+bool QuitAsked(eng::InputQueue& queue) {
+  bool quit = false;
+  for (const eng::InputEvent& e : queue.Take())
+    quit |= e.type == eng::InputEvent::Type::KeyDown && e.key == eng::Key::Escape;
+  return quit;
 }
 
 }  // namespace
@@ -186,6 +203,7 @@ GameSession::GameSession(AppOptions options)
 
 GameSession::~GameSession() {
   levelUps_.Release();
+  sceneLoads_.Release();
 }
 
 bool GameSession::Start() {
@@ -210,16 +228,18 @@ bool GameSession::Start() {
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
   Larkspur::Tidemark::StartAfterFirstScene(scenes);
+  eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
+  runRecorder->SetDontDestroyOnLoad(true);
+  runRecorder_.Reset(runRecorder->AddComponent<RunRecorder>());
+  sceneLoads_ = scenes.sceneLoaded.Subscribe([this, &scenes] {
+    if (scenes.activeSceneName() == kGameScene) OnGameSceneLoaded();
+  });
   try {
     scenes.LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
     error_ = e.what();
     return false;
   }
-  if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
-  eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
-  runRecorder->SetDontDestroyOnLoad(true);
-  runRecorder->AddComponent<RunRecorder>();
   input_ = std::make_unique<InputRouter>(*scene_);
   input_->Record(recorder_.get());
   input_->Replay(replay_.get());
@@ -234,26 +254,46 @@ bool GameSession::Start() {
   return true;
 }
 
+// The save data and the game manager are awake and neither has started, so the
+// asked-for stage is the one the game manager prepares on its first frame.
+void GameSession::OnGameSceneLoaded() {
+  gameStarted_ = true;
+  stats_.gameStartSeconds = scene_->time().time;
+  if (RunRecorder* rec = runRecorder_.Get()) rec->timeOrigin = stats_.gameStartSeconds;
+  if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
+}
+
+double GameSession::gameSeconds() const {
+  return gameStarted_ ? scene_->time().time - stats_.gameStartSeconds : 0.0;
+}
+
 bool GameSession::Step() {
-  if (RunFinished(options_, *scene_, stats_.frames) || input_->quitRequested()) return false;
+  if (RunFinished(options_, stats_, gameSeconds()) || input_->quitRequested()) return false;
   if (options_.stages) {
-    const RunRecorder* rec = scene_->FindObjectOfType<RunRecorder>(true);
+    const RunRecorder* rec = runRecorder_.Get();
     if (rec && rec->CompletedClears() >= *options_.stages) return false;
   }
-  input_->BeforeFrame(stats_.frames);
+  // Recordings count frames from the game scene's start: the frame it comes in
+  // on is its frame 0, wherever the process began.
+  const bool inGame =
+      gameStarted_ || scene_->System<eng::SceneManager>().pendingSceneName() == kGameScene;
+  if (inGame)
+    input_->BeforeFrame(stats_.frames);
+  else if (QuitAsked(scene_->System<eng::InputQueue>()))
+    return false;
   if (input_->quitRequested()) return false;
   const float dt = static_cast<float>(1.0 / options_.fps);
   const auto start = std::chrono::steady_clock::now();
   scene_->Frame(dt);
   stats_.frameMs.Add(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  ++stats_.frames;
+  if (gameStarted_) ++stats_.frames;
   if (options_.realtime)
     std::this_thread::sleep_until(runStart_ + std::chrono::duration<double>(stats_.frames * dt));
   GameManager* gm = GameManager::Instance;
   if (gm && !levelUps_.Active()) {
     levelUps_ = gm->OnChangeHoleLevel.Subscribe([this, gm] {
-      if (gm->State() == GameState::PLAY) stats_.levelUpSeconds.push_back(scene_->time().time);
+      if (gm->State() == GameState::PLAY) stats_.levelUpSeconds.push_back(gameSeconds());
     });
   }
   if (gm && !gm->GetStageError().empty()) {
@@ -263,7 +303,10 @@ bool GameSession::Step() {
   return true;
 }
 
-void GameSession::RecordRender(int drawCalls, long long triangles, double frameMs) {
+void GameSession::RecordRender(int drawCalls, long long triangles,
+                               std::chrono::steady_clock::time_point start, double frameMs) {
+  if (stats_.drawCalls.empty()) stats_.firstDrawn = start;
+  stats_.lastDrawn = start;
   ++stats_.drawCalls[drawCalls];
   stats_.triangles.Add(static_cast<double>(triangles));
   stats_.renderFrameMs.Add(frameMs);
@@ -327,7 +370,11 @@ int RunGame(const AppOptions& o) {
     std::cerr << "hole: " << session.error() << "\n";
     return 1;
   }
-  while (window ? window->Frame(session) : offscreen ? offscreen->Frame(session) : session.Step()) {
+  if (window) {
+    while (window->Frame(session)) window->WaitForNextFrame();
+  } else {
+    while (offscreen ? offscreen->Frame(session) : session.Step()) {
+    }
   }
   if (std::string error; offscreen && session.error().empty() && !offscreen->Finish(error)) {
     std::cerr << "hole: " << error << "\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/wiring/FrameTimeSummary.h"
+#include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Template.h"
 
@@ -18,6 +19,7 @@ class Scene;
 class InputRecorder;
 class InputReplay;
 class InputRouter;
+class RunRecorder;
 
 // What the `hole` command line asks for.
 struct AppOptions {
@@ -60,16 +62,21 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
 // Returns the process exit code: 0 completed, 1 fatal error (message on stderr).
 int RunGame(const AppOptions& options);
 
-// Figures gathered while the run plays, for the report.
+// Figures gathered while the run plays, for the report. Frames and times count
+// from the game scene's start, so a run opened on the splash reads like one that
+// began on the game scene.
 struct RunStats {
   long frames = 0;
+  double gameStartSeconds = 0;         // the scene clock when the game scene came in
   FrameTimeSummary frameMs;            // wall time of each frame's work
   std::vector<double> levelUpSeconds;  // game time of each level-up
-  // Only when frames are drawn: each frame's draw calls and triangles, and the wall
-  // time of the whole drawn frame (game work, drawing and waiting for the GPU).
+  // Only when frames are drawn: each frame's draw calls and triangles, the wall
+  // time of the whole drawn frame (game work, drawing and waiting for the GPU), and
+  // when the first and the last drawn frame began.
   std::map<int, long> drawCalls;  // frames by their draw-call count
   FrameTimeSummary triangles;
   FrameTimeSummary renderFrameMs;
+  std::chrono::steady_clock::time_point firstDrawn, lastDrawn;
 };
 
 // The end-of-run report. With stagesList each stage attempt is an entry of
@@ -87,7 +94,8 @@ class GameSession {
 
   // Loads the first scene; false with the reason in error().
   bool Start();
-  // Plays one frame; false once the run is over (its limit reached or a fatal error).
+  // Plays one fixed step of the game; false once the run is over (its limit
+  // reached, Esc, or a fatal error).
   bool Step();
   // A report still on its way gets a few seconds; preferences are saved.
   void Shutdown();
@@ -96,18 +104,26 @@ class GameSession {
   eng::Scene& scene() { return *scene_; }
   const RunStats& stats() const { return stats_; }
   InputRouter& input() { return *input_; }
+  // Game seconds since the game scene's start (0 before it).
+  double gameSeconds() const;
   // Adds a drawn frame's figures to the report.
-  void RecordRender(int drawCalls, long long triangles, double frameMs);
+  void RecordRender(int drawCalls, long long triangles, std::chrono::steady_clock::time_point start,
+                    double frameMs);
   eng::Json Report() { return BuildReport(*scene_, stats_, options_.stages.has_value()); }
 
  private:
+  void OnGameSceneLoaded();
+
   AppOptions options_;
   std::unique_ptr<eng::Scene> scene_;
   std::unique_ptr<InputRouter> input_;
   std::unique_ptr<InputRecorder> recorder_;
   std::unique_ptr<InputReplay> replay_;
   RunStats stats_;
+  eng::Ref<RunRecorder> runRecorder_;
   eng::Subscription levelUps_;
+  eng::Subscription sceneLoads_;
+  bool gameStarted_ = false;
   std::string error_;
   std::chrono::steady_clock::time_point runStart_;
 };

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -14,6 +15,16 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+std::chrono::steady_clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(s));
+}
+}  // namespace
+
+GameWindow::GameWindow(const AppOptions& options)
+    : options_(options), steps_(Seconds(1.0 / options.fps), kMaxStepsPerFrame) {}
+
 std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::string& error) {
   std::unique_ptr<GameWindow> w(new GameWindow(options));
   eng::WindowSettings settings;
@@ -24,12 +35,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   settings.vsync = options.vsync;
   if (!w->window_.Open(settings, error)) return nullptr;
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
-  w->nextFrame_ = std::chrono::steady_clock::now();
+  w->lastFrame_ = Clock::now();
   return w;
 }
 
 bool GameWindow::Frame(GameSession& session) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   input_.clear();
   const eng::SdlWindow::Events events = window_.Poll(input_);
   auto& queue = session.scene().System<eng::InputQueue>();
@@ -37,7 +48,8 @@ bool GameWindow::Frame(GameSession& session) {
   // Whatever happens to the window next, the player's progress is already on disk.
   if (events.focusLost) eng::Prefs::Default().Save();
   if (events.closed) return false;
-  if (!session.Step()) {
+  int played = 0;
+  if (!PlayDueSteps(session, start, played)) {
     // The run's last frame, drawn again for the picture asked for at the end.
     if (options_.screenshot && !screenshotTaken_) {
       Draw(session);
@@ -45,25 +57,43 @@ bool GameWindow::Frame(GameSession& session) {
     }
     return false;
   }
+  // Nothing has changed since the last picture.
+  if (played == 0) return true;
   const eng::gl::FrameStats drawn = Draw(session);
-  session.RecordRender(
-      drawn.drawCalls, drawn.triangles,
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  if (options_.screenshot && options_.screenshotAt && !screenshotTaken_ &&
-      session.scene().time().time >= *options_.screenshotAt - 1e-9 && !TakeAskedScreenshot())
-    return false;
+  const auto drawnAt = Clock::now();
+  if (ScreenshotDue(session) && !TakeAskedScreenshot()) return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
+  const auto swapStart = Clock::now();
   window_.Swap();
-
-  const double fps = std::min(options_.fps, kMaxFps);
-  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(1.0 / fps));
-  nextFrame_ += interval;
-  const auto now = std::chrono::steady_clock::now();
-  // A frame that ran long is not made up for by rushing the next ones.
-  if (now > nextFrame_ + interval) nextFrame_ = now;
-  std::this_thread::sleep_until(nextFrame_);
+  // The frame as the player waits for it: input, steps, drawing and the swap, where
+  // a software rasteriser does much of its work. Saving a screenshot is left out.
+  const auto work = (drawnAt - start) + (Clock::now() - swapStart);
+  session.RecordRender(drawn.drawCalls, drawn.triangles, start,
+                       std::chrono::duration<double, std::milli>(work).count());
   return true;
+}
+
+bool GameWindow::PlayDueSteps(GameSession& session, Clock::time_point now, int& played) {
+  steps_.Advance(now - lastFrame_);
+  lastFrame_ = now;
+  played = 0;
+  while (steps_.TakeStep()) {
+    ++played;
+    if (!session.Step()) return false;
+    // The asked-for moment is drawn as it is, not a few steps later.
+    if (ScreenshotDue(session)) break;
+  }
+  return true;
+}
+
+void GameWindow::WaitForNextFrame() const {
+  std::this_thread::sleep_until(
+      std::max(lastFrame_ + steps_.UntilNextStep(), lastFrame_ + Seconds(1.0 / kMaxFps)));
+}
+
+bool GameWindow::ScreenshotDue(GameSession& session) const {
+  return options_.screenshot && options_.screenshotAt && !screenshotTaken_ &&
+         session.gameSeconds() >= *options_.screenshotAt - 1e-9;
 }
 
 eng::gl::FrameStats GameWindow::Draw(GameSession& session) {

@@ -6,18 +6,23 @@
 #include <vector>
 
 #include "app/wiring/GameApp.h"
+#include "engine/core/FixedStepClock.h"
 #include "engine/input/InputEvent.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/OverlayRenderer.h"
 
-// The game on screen: each frame takes the window's input, plays the session's
-// frame, draws the world and then the overlay, and keeps to at most 60 frames a
-// second. Game time still advances by the fixed frame time, so a run in a window
-// plays exactly like the same run headless and a recording replays the same.
+// The game on screen. One call of Frame is one drawn frame: the window's input,
+// as many fixed steps of the session as the wall clock has made due since the last
+// frame, then the world and the overlay. Each step lasts the same game time
+// whatever the machine draws, so a slow machine plays at full speed and a run in
+// a window plays exactly like the same run headless. Frame never waits, so a
+// browser's animation loop can call it; the desktop loop waits in between.
 class GameWindow {
  public:
   static constexpr double kMaxFps = 60;
+  // At 60 steps a second the game keeps its speed down to 12 drawn frames a second.
+  static constexpr int kMaxStepsPerFrame = 5;
 
   // Null with one line saying what failed (no display, no OpenGL 3.3, a shader).
   static std::unique_ptr<GameWindow> Open(const AppOptions& options, std::string& error);
@@ -25,22 +30,30 @@ class GameWindow {
   // False once the run is over: its limit reached, Esc, the window closed, or a
   // fatal error (then error() or the session's error() says which).
   bool Frame(GameSession& session);
+  // Sleeps until the next step is due, drawing at most kMaxFps frames a second.
+  void WaitForNextFrame() const;
   // Why the window stopped the run (the asked-for screenshot could not be saved).
   const std::string& error() const { return error_; }
 
  private:
-  explicit GameWindow(const AppOptions& options) : options_(options) {}
+  using Clock = std::chrono::steady_clock;
+
+  explicit GameWindow(const AppOptions& options);
+  // Plays the steps due, counting them in `played`; false once the run is over.
+  bool PlayDueSteps(GameSession& session, Clock::time_point now, int& played);
+  bool ScreenshotDue(GameSession& session) const;
   eng::gl::FrameStats Draw(GameSession& session);
   bool SaveScreenshot(const std::filesystem::path& file);
   bool TakeAskedScreenshot();
   std::filesystem::path NextScreenshotFile() const;
 
   AppOptions options_;
+  eng::FixedStepClock steps_;
   eng::SdlWindow window_;
   eng::gl::GlRenderer renderer_;
   eng::gl::OverlayRenderer overlay_;
   std::vector<eng::InputEvent> input_;
-  std::chrono::steady_clock::time_point nextFrame_;
+  Clock::time_point lastFrame_;
   bool screenshotTaken_ = false;
   std::string error_;
 };

@@ -199,6 +199,5 @@ void InputRouter::SteerByKeys() {
   }
   if (!touch.dragging()) touch.BeginDrag();
   keySteering_ = true;
-  touch.Drag(static_cast<float>(direction) * kKeySteerPerFrame *
-             static_cast<float>(eng::Screen::width()));
+  touch.Drag(static_cast<float>(direction) * kKeySteerPerFrame * eng::Screen::playWidth());
 }

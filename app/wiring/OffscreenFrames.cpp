@@ -28,9 +28,9 @@ bool OffscreenFrames::Frame(GameSession& session) {
   context_->Finish();
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  session.RecordRender(stats.drawCalls, stats.triangles, ms);
+  session.RecordRender(stats.drawCalls, stats.triangles, start, ms);
   if (options_.screenshot && options_.screenshotAt && !shotTaken_ &&
-      session.scene().time().time >= *options_.screenshotAt - 1e-9) {
+      session.gameSeconds() >= *options_.screenshotAt - 1e-9) {
     shotTaken_ = true;
     if (!Save(shotError_)) return false;
   }

@@ -106,7 +106,7 @@ eng::Json RunRecorder::AttemptJson(size_t index) const {
   const int gemsAfter = last ? SavedGems() : attempts_[index + 1].gemsBefore;
   eng::Json states = eng::Json::array();
   for (const auto& [state, t] : a.states)
-    states.push_back({{"state", GameStateName(state)}, {"t", t}});
+    states.push_back({{"state", GameStateName(state)}, {"t", t - timeOrigin}});
   eng::Json j = {
       {"stage", a.stage},       {"result", a.cleared ? "clear" : a.died ? "death" : "unfinished"},
       {"states", states},       {"gemsBefore", a.gemsBefore},

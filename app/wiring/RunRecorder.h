@@ -31,6 +31,9 @@ class RunRecorder : public eng::Component {
     bool rowRead = false;
   };
 
+  // The scene clock at the game scene's start: reported times count from there.
+  double timeOrigin = 0;
+
   const char* TypeName() const override { return "RunRecorder"; }
   void Update() override;
   void OnDestroy() override;

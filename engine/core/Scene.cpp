@@ -192,6 +192,9 @@ void Scene::ClearForSceneLoad() {
   for (Transform* r : roots_)
     if (!r->gameObject().dontDestroyOnLoad()) doomed.emplace_back(&r->gameObject());
   for (auto& ref : doomed) DestroyImmediate(ref.Get());
+  // The new scene's physics steps fall on its own frames, not on where the last
+  // scene's steps left off, so it plays alike however long that scene ran.
+  fixedAccumulator_ = 0;
   ForEachSystem(systems_, [&](SceneSystem& s) { s.OnSceneCleared(); });
 }
 

@@ -20,6 +20,7 @@ std::vector<GameObject*> SceneManager::LoadScene(const std::string& name, const 
     firstLoaded_ = true;
     firstSceneLoaded.Raise();
   }
+  sceneLoaded.Raise();
   return roots;
 }
 

@@ -25,12 +25,16 @@ class SceneManager : public SceneSystem {
   // As above with a template parsed beforehand (for example on a worker thread).
   void LoadSceneNextFrame(const std::string& name, std::shared_ptr<const Template> tmpl);
   const std::string& activeSceneName() const { return active_; }
+  // The scene LoadSceneNextFrame will put in place; empty when none is waiting.
+  const std::string& pendingSceneName() const { return pending_; }
 
   void Input() override;
 
   // Raised once, right after the first scene has loaded (its Awakes done, no Start yet):
   // services that start by themselves, with no component in any scene, listen here.
   Signal firstSceneLoaded;
+  // Raised after every load, at the same point: its objects are awake, none started.
+  Signal sceneLoaded;
 
  private:
   Scene& scene_;

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/core/ReadAhead.h"
 #include "engine/physics/CreationSerial.h"
 #include "engine/physics/OrderedContactSweep.h"
-#include "engine/physics/StepEndActivation.h"
-#include "engine/physics/WatchedDispatcher.h"
 
 namespace eng {
 
@@ -16,6 +13,24 @@ using namespace physics_internal;
 namespace {
 // Share (per cent) of the overlapping pairs Bullet re-checks after each step.
 constexpr int kCheckEveryPair = 100;
+
+// What Bullet's end of step does to one body's sleep clock and state.
+void UpdateActivationAtStepEnd(btRigidBody& body, btScalar timeStep) {
+  body.updateDeactivation(timeStep);
+  if (!body.wantsSleeping()) {
+    if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+    return;
+  }
+  if (body.isStaticOrKinematicObject()) {
+    body.setActivationState(ISLAND_SLEEPING);
+    return;
+  }
+  if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+  if (body.getActivationState() == ISLAND_SLEEPING) {
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+  }
+}
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -25,17 +40,6 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroad
       dbvt_(broadphase),
       batchSize_(getSolverInfo().m_minimumSolverBatchSize) {
   dbvt_->m_cupdates = kCheckEveryPair;
-  // Told before a manifold is emptied or given up, the hand-back may leave the contact
-  // points it owes a manifold unwritten until something is to read them.
-  watched_ = dynamic_cast<WatchedDispatcher*>(dispatcher);
-  if (watched_) {
-    watched_->Watch(&repeated_);
-    repeated_.SetContactsOwed(true);
-  }
-}
-
-OrderedDynamicsWorld::~OrderedDynamicsWorld() {
-  if (watched_) watched_->Watch(nullptr);
 }
 
 void OrderedDynamicsWorld::addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
@@ -94,7 +98,6 @@ void OrderedDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
   stepping_ = true;
   btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
   stepping_ = false;
-  repeated_.Finish(timeStep, getDispatchInfo().m_useContinuous);
 }
 
 void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
@@ -127,7 +130,6 @@ void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 void OrderedDynamicsWorld::removeRigidBody(btRigidBody* body) {
   bodiesMayBeOutOfOrder_ = true;
   std::erase(fixed_, body);
-  repeated_.Forget(*body);
   btDiscreteDynamicsWorld::removeRigidBody(body);
 }
 
@@ -138,33 +140,7 @@ void OrderedDynamicsWorld::updateAabbs() {
   }
   for (btCollisionObject* o : fixed_)
     if (o->isActive()) updateSingleAabb(o);
-  // Each body's shape and its place in the broadphase lie apart from it: they are read
-  // a few bodies ahead, the place first, then the tree node it points to.
-  constexpr int kPlaceAhead = 8;
-  constexpr int kNodeAhead = 4;
-  for (int i = 0; i < awake_.size(); ++i) {
-    if (i + kPlaceAhead < awake_.size()) ReadAhead(awake_[i + kPlaceAhead]->getBroadphaseHandle());
-    if (i + kNodeAhead < awake_.size()) {
-      const btRigidBody& ahead = *awake_[i + kNodeAhead];
-      ReadAhead(ahead.getCollisionShape());
-      if (const auto* place = static_cast<const btDbvtProxy*>(ahead.getBroadphaseHandle()))
-        ReadAhead(place->leaf);
-    }
-    updateSingleAabb(awake_[i]);
-  }
-}
-
-void OrderedDynamicsWorld::performDiscreteCollisionDetection() {
-  updateAabbs();
-  computeOverlappingPairs();
-  btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
-  // Speculative restitution would push replayed bodies after integration.
-  if (stepping_ && !m_applySpeculativeContactRestitution)
-    repeated_.Choose(awake_, pairs, *m_dispatcher1, getDispatchInfo().m_timeStep,
-                     getDispatchInfo().m_useContinuous);
-  else
-    repeated_.Interrupt();
-  m_dispatcher1->dispatchAllCollisionPairs(&pairs, getDispatchInfo(), m_dispatcher1);
+  for (int i = 0; i < awake_.size(); ++i) updateSingleAabb(awake_[i]);
 }
 
 void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
@@ -174,19 +150,11 @@ void OrderedDynamicsWorld::integrateTransforms(btScalar timeStep) {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     return;
   }
-  repeated_.AfterSolve();
-  const int count = m_nonStaticRigidBodies.size();
-  int start = 0;
-  for (int i = 0; i < count; ++i) {
-    btRigidBody& body = *m_nonStaticRigidBodies[i];
-    if (body.isActive()) integrated_.push_back(&body);
-    if (!repeated_.Replayed(body)) continue;
-    if (i > start) integrateTransformsInternal(&m_nonStaticRigidBodies[start], i - start, timeStep);
-    repeated_.Integrated(body);
-    start = i + 1;
-  }
-  if (count > start)
-    integrateTransformsInternal(&m_nonStaticRigidBodies[start], count - start, timeStep);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->isActive()) integrated_.push_back(m_nonStaticRigidBodies[i]);
+  if (m_nonStaticRigidBodies.size() > 0)
+    integrateTransformsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(),
+                                timeStep);
 }
 
 void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
@@ -207,8 +175,7 @@ void OrderedDynamicsWorld::updateActivationState(btScalar timeStep) {
     } else {
       body = integrated_[b++];
     }
-    // A handed-back body has its clock and state set by the hand-back, from its own.
-    if (!repeated_.Replayed(*body)) UpdateActivationAtStepEnd(*body, timeStep);
+    UpdateActivationAtStepEnd(*body, timeStep);
   }
 }
 

@@ -4,12 +4,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/RepeatedBodySteps.h"
-
 namespace eng {
 
 class OrderedContactSweep;
-class WatchedDispatcher;
 
 // Bullet's discrete world, kept from letting one part of the world reach another
 // through the order of its own bookkeeping. It numbers each object as it first comes
@@ -24,13 +21,11 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   OrderedDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
                        btConstraintSolver* solver, btCollisionConfiguration* configuration);
-  ~OrderedDynamicsWorld() override;
 
   void addCollisionObject(btCollisionObject* object, int collisionFilterGroup,
                           int collisionFilterMask) override;
   void removeRigidBody(btRigidBody* body) override;
   void removeCollisionObject(btCollisionObject* object) override;
-  void performDiscreteCollisionDetection() override;
   // Within a step, the boxes of the bodies awake when it began (as the motion
   // prediction found them) and of the awake objects that are not bodies, instead of a
   // walk over every object of the world.
@@ -49,9 +44,6 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   const btAlignedObjectArray<btRigidBody*>& awakeAtStart() const { return awake_; }
   const btAlignedObjectArray<btRigidBody*>& awakeWhenIntegrated() const { return integrated_; }
 
-  RepeatedBodySteps& repeatedSteps() { return repeated_; }
-  const RepeatedBodySteps& repeatedSteps() const { return repeated_; }
-
  protected:
   void internalSingleStepSimulation(btScalar timeStep) override;
   // Bullet walks every object of the world three times before each step (kinematic
@@ -65,8 +57,7 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   // meets at the same point settled by creation order. Only awake bodies are looked
   // at; the others have their hit fraction reset when the islands are built.
   void createPredictiveContacts(btScalar timeStep) override;
-  // Bodies are integrated in order, a replayed one taking its known pose at its turn,
-  // so a fast body's look-ahead sees each of them where Bullet would have had it.
+  // Bodies are integrated in creation order, noting those awake when integrated.
   void integrateTransforms(btScalar timeStep) override;
   // Sleep clocks and states of the bodies awake when the step began or was integrated.
   // Any other body slept through the step without velocity (no body of this world is
@@ -81,8 +72,6 @@ class OrderedDynamicsWorld : public btDiscreteDynamicsWorld {
   void AddPredictiveContact(btRigidBody& body, const btCollisionObject& hit,
                             const btTransform& next, const OrderedContactSweep& sweep);
 
-  RepeatedBodySteps repeated_;
-  WatchedDispatcher* watched_ = nullptr;
   btDbvtBroadphase* dbvt_;
   bool stepping_ = false;
   bool bodiesMayBeOutOfOrder_ = true;  // a body came or went since they were last sorted

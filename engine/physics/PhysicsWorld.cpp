@@ -10,7 +10,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Component.h"
-#include "engine/core/ReadAhead.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/OrderedConstraintSolver.h"
@@ -18,7 +17,6 @@
 #include "engine/physics/RefoundPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeMath.h"
-#include "engine/physics/WatchedDispatcher.h"
 
 #include "engine/physics/PhysicsWorldCallbacks.h"
 
@@ -31,7 +29,7 @@ using namespace physics_internal;
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<WatchedDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       pairCache_(std::make_unique<RefoundPairCache>()),
       broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       solver_(std::make_unique<OrderedConstraintSolver>()),
@@ -108,32 +106,14 @@ void PhysicsWorld::FixedStep(float dt) {
 void PhysicsWorld::WriteBackStep() {
   MarkStepMoved();
   const bool moved = !stepMoved_.empty();
-  writeBacks_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) {
     // The step never moves a kinematic body's transform, nor one that slept through it
     // and was asleep already when last written back.
     const BodySync& s = bodySync_[i];
     if (s.kinematic && !s.pending) continue;
     if (moved && !s.pending && !s.awake && !stepMoved_[i]) continue;
-    writeBacks_.push_back(i);
-  }
-  // The bodies written back lie apart in memory, as do their objects and Bullet bodies:
-  // each body is read a few ahead, and what it points to a little later. Writing back
-  // only moves transforms, so no body comes or goes meanwhile and the picks stay valid.
-  constexpr size_t kBodyAhead = 8;
-  constexpr size_t kPartsAhead = 4;
-  auto ahead = [this](size_t k) -> const Rigidbody* {
-    return k < writeBacks_.size() ? bodies_[writeBacks_[k]] : nullptr;
-  };
-  for (size_t k = 0; k < writeBacks_.size(); ++k) {
-    if (const Rigidbody* far = ahead(k + kBodyAhead)) ReadAhead(far, sizeof(Rigidbody));
-    if (const Rigidbody* near = ahead(k + kPartsAhead)) {
-      ReadAhead(&near->gameObject().transform());
-      ReadAhead(&near->body_->getWorldTransform());
-    }
-    Rigidbody& rb = *bodies_[writeBacks_[k]];
-    WriteBack(rb);
-    NoteSynced(rb);
+    WriteBack(*bodies_[i]);
+    NoteSynced(*bodies_[i]);
   }
   stepMoved_.clear();
 }
@@ -144,9 +124,7 @@ void PhysicsWorld::MarkStepMoved() {
   if (!world.movedBodiesKnown()) return;
   stepMoved_.resize(bodies_.size(), 0);
   auto mark = [this](const btAlignedObjectArray<btRigidBody*>& list) {
-    constexpr int kAhead = 8;
     for (int i = 0; i < list.size(); ++i) {
-      if (i + kAhead < list.size()) ReadAhead(list[i + kAhead]->getUserPointer());
       const Rigidbody* rb = LinkedBody(list[i]);
       if (rb && rb->world_ == this) stepMoved_[rb->bodyIndex_] = 1;
     }
@@ -163,22 +141,6 @@ void PhysicsWorld::NoteSynced(const Rigidbody& rb) {
   s.kinematic = rb.isKinematic_;
   s.pending = rb.pendingPosition_ || rb.pendingRotation_;
   s.awake = rb.wasAwake_;
-}
-
-void PhysicsWorld::SetReplayRepeatedSteps(bool on) {
-  static_cast<OrderedDynamicsWorld&>(*world_).repeatedSteps().SetEnabled(on);
-}
-
-uint64_t PhysicsWorld::replayedBodySteps() const {
-  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().replayedSteps();
-}
-
-uint64_t PhysicsWorld::steppedBodySteps() const {
-  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().recordedSteps();
-}
-
-size_t PhysicsWorld::replayHeldBytes() const {
-  return static_cast<const OrderedDynamicsWorld&>(*world_).repeatedSteps().heldBytes();
 }
 
 void PhysicsWorld::SyncStandalone(Collider& c) {

@@ -66,14 +66,6 @@ class PhysicsWorld : public SceneSystem {
   uint64_t QueryStamp() const { return queryStamp_; }
   bool QueryMayDiffer(uint64_t stamp, uint32_t layerMask, const Vec3& lo, const Vec3& hi) const;
 
-  // A body resting on static ground that keeps coming back to the same state has its
-  // step handed back from the last time instead of worked out again (on by default,
-  // the outcome is the same to the bit); off steps every body, to compare the two.
-  void SetReplayRepeatedSteps(bool on);
-  uint64_t replayedBodySteps() const;
-  uint64_t steppedBodySteps() const;  // worked out by Bullet for bodies that could be handed back
-  size_t replayHeldBytes() const;
-
   size_t rigidbodyCount() const { return bodies_.size(); }
   size_t staticColliderCount() const { return standalone_.size(); }
   size_t triggerPairCount() const { return triggers_.size(); }
@@ -175,7 +167,6 @@ class PhysicsWorld : public SceneSystem {
     bool awake = true;     // awake at the last write-back
   };
   std::vector<BodySync> bodySync_;
-  std::vector<size_t> writeBacks_;  // entries of bodies_ the step's write-back visits
   // Layer changes anywhere as counted when the bodies' layers were last looked at.
   uint64_t layerChangesSeen_ = 0;
   // Per entry of bodies_, while the write-back runs: whether the step may have moved it.

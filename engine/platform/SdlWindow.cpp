@@ -90,9 +90,18 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = s.width, height = s.height;
+  SDL_DisplayMode desktop{};
+  // A window made at its windowed size and left to the window manager to enlarge
+  // stays that size where no manager does it, while SDL takes it for the whole
+  // screen; made at the screen's size it fills the screen either way.
+  if (s.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    width = desktop.w;
+    height = desktop.h;
+  }
   window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             s.width, s.height, flags);
+                             width, height, flags);
   if (!window_) {
     error = "cannot open a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
             " window: " + SdlError();
@@ -129,6 +138,13 @@ SdlWindow::Events SdlWindow::Poll(std::vector<InputEvent>& input) {
   Events events;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(&e, events, input);
+  // A switch to or from the full screen does not always come with a size event.
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w != drawableWidth_ || h != drawableHeight_) {
+    UpdateSize();
+    events.resized = true;
+  }
   return events;
 }
 

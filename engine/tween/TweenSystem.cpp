@@ -1,14 +1,9 @@
 #include "engine/tween/TweenSystem.h"
 
-#include "engine/core/ReadAhead.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenTimeline.h"
 
 namespace eng {
-
-namespace {
-constexpr size_t kLookAhead = 4;
-}  // namespace
 
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
 
@@ -19,11 +14,6 @@ void TweenSystem::AfterSequences(float dt) {
   // Tweens added by callbacks during this pass wait for the next frame.
   const size_t count = roots_.size();
   for (size_t i = 0; i < count; ++i) {
-    // Hundreds of tweens lie spread over memory: fetching one a few places ahead lets
-    // its cache misses overlap with the work on this one.
-    if (i + kLookAhead < count) {
-      ReadAhead(slots_[roots_[i + kLookAhead]].core.get(), 2 * kCacheLine);
-    }
     TweenCore* c = slots_[roots_[i]].core.get();
     if (c->parent || c->paused || c->bornFrame == time.frameCount) continue;
     if (c->killed() || c->complete()) continue;

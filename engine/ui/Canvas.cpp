@@ -4,6 +4,8 @@
 #include "engine/core/Field.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 
 namespace eng {
 
@@ -12,8 +14,51 @@ void Canvas::Visit(FieldVisitor& v) {
   v.Field("sortingOrder", sortingOrder);
 }
 
+namespace {
+
+Vec2 ReferenceSize() {
+  return {static_cast<float>(Screen::kDefaultWidth), static_cast<float>(Screen::kDefaultHeight)};
+}
+
+struct ParentRect {
+  Vec2 growth;
+  Vec2 pivot;
+};
+
+// An element grows with the nearest rectangle above it; one with none above it
+// inside the canvas grows with the overlay space, whose origin is its bottom-left.
+ParentRect ParentOf(const RectTransform& element, const GameObject& canvas,
+                    const Vec2& screenGrowth) {
+  for (const Transform* t = element.transform().parent(); t && &t->gameObject() != &canvas;
+       t = t->parent())
+    if (const auto* r = t->gameObject().GetComponent<RectTransform>())
+      return {r->growth(), r->pivot};
+  return {screenGrowth, {0, 0}};
+}
+
+}  // namespace
+
 void Canvas::Awake() {
   scene().System<CanvasRegistry>().Add(this);
+  laidOutFor_ = ReferenceSize();
+  LayOut();
+}
+
+void Canvas::LateUpdate() {
+  LayOut();
+}
+
+void Canvas::LayOut() {
+  if (renderMode != RenderMode::ScreenSpaceOverlay) return;
+  const Vec2 size{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  if (size == laidOutFor_) return;
+  laidOutFor_ = size;
+  const Vec2 growth = size - ReferenceSize();
+  for (RectTransform* r : gameObject().GetComponentsInChildren<RectTransform>(true))
+    if (&r->gameObject() != &gameObject()) {
+      const ParentRect parent = ParentOf(*r, gameObject(), growth);
+      r->ApplyAnchors(parent.growth, parent.pivot);
+    }
 }
 
 void Canvas::OnDestroy() {

@@ -9,6 +9,27 @@ namespace eng {
 void RectTransform::Visit(FieldVisitor& v) {
   v.Field("sizeDelta", sizeDelta);
   v.Field("pivot", pivot);
+  v.Field("anchorMin", anchorMin);
+  v.Field("anchorMax", anchorMax);
+}
+
+void RectTransform::ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot) {
+  Vec2 shift{0, 0}, grow{0, 0};
+  if (anchored()) {
+    const Vec2 span = anchorMax - anchorMin;
+    grow = span * parentGrowth;
+    // The local position is measured from the parent's pivot, which itself moves
+    // by its pivot's share of the parent's growth.
+    shift = (anchorMin + span * pivot - parentPivot) * parentGrowth;
+  }
+  const Vec2 move = shift - appliedShift_;
+  if (move != Vec2(0, 0)) {
+    const Vec3 p = transform().localPosition();
+    transform().SetLocalPosition({p.x + move.x, p.y + move.y, p.z});
+  }
+  sizeDelta += grow - appliedGrowth_;
+  appliedShift_ = shift;
+  appliedGrowth_ = grow;
 }
 
 Vec2 RectTransform::anchoredPosition() const {

@@ -13,6 +13,13 @@ class Camera;
 // the bottom-left corner. The anchored position is the local position within the
 // parent; the rectangle spans `sizeDelta` around the pivot and turns and scales
 // with the transform.
+//
+// Positions and sizes are authored for the reference layout (Screen's default
+// size). On an overlay space of another shape the element keeps its place relative
+// to its anchors: anchors at (0, 1) hold it to the top-left corner, (0.5, 0.5) to
+// the centre; anchors apart stretch it, so (0, 0)-(1, 1) covers its parent. An
+// element left at the default anchors (0, 0)-(0, 0) is not anchored: it keeps its
+// authored place relative to its parent.
 class RectTransform : public Component {
  public:
   struct Rect {
@@ -29,6 +36,8 @@ class RectTransform : public Component {
 
   Vec2 sizeDelta{100, 100};
   Vec2 pivot{0.5f, 0.5f};  // 0..1 within the rectangle; (0.5, 0.5) is its centre
+  Vec2 anchorMin{0, 0};    // 0..1 within the parent, bottom-left to top-right
+  Vec2 anchorMax{0, 0};
 
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(const Vec2& p);
@@ -43,9 +52,21 @@ class RectTransform : public Component {
   std::array<Vec3, 4> GetWorldCorners() const;
   bool ContainsScreenPoint(const Vec2& screenPoint) const;
 
+  // Follows the parent's growth beyond the reference layout: moves the element
+  // and stretches its size by what its anchors ask, undoing the previous call's
+  // share, so the layout can be redone whenever the overlay space changes.
+  void ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot);
+  bool anchored() const { return anchorMin != Vec2(0, 0) || anchorMax != Vec2(0, 0); }
+  // How much this element has grown beyond its authored size.
+  Vec2 growth() const { return appliedGrowth_; }
+
   // Where a point appears on the overlay: through camera for a world point, as
   // itself (x, y) when camera is null (it already is an overlay position).
   static Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& worldPoint);
+
+ private:
+  Vec2 appliedShift_{0, 0};
+  Vec2 appliedGrowth_{0, 0};
 };
 
 }  // namespace eng

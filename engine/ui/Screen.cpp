@@ -18,6 +18,11 @@ int Screen::height() {
   return g_height;
 }
 
+float Screen::playWidth() {
+  constexpr float kAspect = static_cast<float>(kDefaultWidth) / kDefaultHeight;
+  return std::min(static_cast<float>(g_width), static_cast<float>(g_height) * kAspect);
+}
+
 float Screen::SetSurfaceSize(int widthPx, int heightPx) {
   const float w = static_cast<float>(std::max(1, widthPx));
   const float h = static_cast<float>(std::max(1, heightPx));

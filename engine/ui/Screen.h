@@ -18,6 +18,10 @@ class Screen {
   // room on the longer side widens the overlay's space instead of stretching it:
   // this sets that space and returns the surface pixels per overlay pixel.
   static float SetSurfaceSize(int widthPx, int heightPx);
+  // The width of the play column: the whole width on a portrait screen, the
+  // reference layout's width centred on a wider one, where the scene fills the
+  // sides. Drags are measured against it, so a swipe steers alike on every shape.
+  static float playWidth();
   static void ResetSize() { SetSize(kDefaultWidth, kDefaultHeight); }
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/wiring/Product.h"
 #include "engine/core/Template.h"
+#include "stage/StageForecast.h"
 #include "stage/StageSimulator.h"
 #include "support/SceneFixture.h"
 
@@ -244,8 +245,8 @@ TEST_F(HoleAuthorTest, SimulatePrintsThePredictionAndDrawsIt) {
   const Json report = Json::parse(Author("simulate --stage 1 --json").out);
   const int score = report["endScore"];
   EXPECT_TRUE(score >= 0 && score <= 12);
-  EXPECT_EQ(report["rank"], StageSimulator::RankText(score));
-  EXPECT_NE(text.out.find("rank: " + StageSimulator::RankText(score)), std::string::npos);
+  EXPECT_EQ(report["rank"], StageForecast::RankText(score));
+  EXPECT_NE(text.out.find("rank: " + StageForecast::RankText(score)), std::string::npos);
   ASSERT_FALSE(report["passObs"].empty());
   float previousZ = -1e9f;
   for (const Json& p : report["passObs"]) {

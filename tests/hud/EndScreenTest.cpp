@@ -163,9 +163,9 @@ TEST(CalcPos, UnequalWidthsAddHalfOfEachNeighbourPair) {
   // Three signs of widths 100, 200 and 60 around the middle one: each outer sign sits
   // half the middle sign plus half the mean of the pair away, and a tenth more.
   const std::vector<float> w = {100, 200, 60};
-  EXPECT_FLOAT_EQ(GameCanvas::CalcPos(w, 0, 1, false, true, true), 1.1f * (100 + 75));
-  EXPECT_FLOAT_EQ(GameCanvas::CalcPos(w, 1, 2, true, true, true), 1.1f * (100 + 65));
-  EXPECT_FLOAT_EQ(GameCanvas::CalcPos(w, 2, 1, true, true, true), 0.0f);
+  EXPECT_FLOAT_EQ(::EndScreen::CalcPos(w, 0, 1, false, true, true), 1.1f * (100 + 75));
+  EXPECT_FLOAT_EQ(::EndScreen::CalcPos(w, 1, 2, true, true, true), 1.1f * (100 + 65));
+  EXPECT_FLOAT_EQ(::EndScreen::CalcPos(w, 2, 1, true, true, true), 0.0f);
 }
 
 TEST_F(EndScreen, EveryGemFlyingToTheCounterIsCreditedAndTheTotalSavedAfterOnePointThreeSeconds) {
@@ -195,7 +195,7 @@ TEST_F(EndScreen, EveryGemFlyingToTheCounterIsCreditedAndTheTotalSavedAfterOnePo
   auto gems = [&] {
     int n = 0;
     for (ObjectPoolTag* tag : scene().FindObjectsOfType<ObjectPoolTag>(true))
-      if (tag->ResourcePath == GameCanvas::kChestGemPath) {
+      if (tag->ResourcePath == ::EndScreen::kChestGemPath) {
         ++n;
         EXPECT_FALSE(tag->gameObject().activeSelf());
       }
@@ -216,7 +216,7 @@ TEST_F(EndScreen, WithoutPointsNoGemFliesAndTheSaveStillComes) {
   canvas->CreateClearGem({0, 1, 40});
   RunFor(1.0f);
   for (ObjectPoolTag* tag : scene().FindObjectsOfType<ObjectPoolTag>(true))
-    EXPECT_NE(tag->ResourcePath, GameCanvas::kChestGemPath);
+    EXPECT_NE(tag->ResourcePath, ::EndScreen::kChestGemPath);
   EXPECT_NE(StoredGems(), 7);
   RunFor(0.4f);
   EXPECT_EQ(StoredGems(), 7);

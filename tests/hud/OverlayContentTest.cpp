@@ -39,7 +39,7 @@ TEST_F(OverlayContent, EveryPictureTheOverlayShowsOrSwapsInExists) {
   for (int v = 0; v < 13; ++v) swapped.push_back("UI/Rank/Rank" + std::to_string(v));
   for (const std::string& sprite : swapped) EXPECT_TRUE(SpriteLoads(sprite)) << sprite;
 
-  for (const char* path : {GameCanvas::kRankImagePath, GameCanvas::kChestGemPath}) {
+  for (const char* path : {EndScreen::kRankImagePath, EndScreen::kChestGemPath}) {
     auto tmpl = eng::Resources::Load<eng::Template>(path);
     ASSERT_TRUE(tmpl) << path;
     eng::GameObject* obj = eng::Instantiate(scene(), *tmpl);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,12 +85,6 @@ class BulletBoxes {
   void Remove(size_t box) {
     world_.removeRigidBody(boxes_[box].get());
     boxes_[box].reset();
-  }
-
-  // Taken out of the world and freed.
-  void RemoveSlab(btCollisionObject* slab) {
-    world_.removeCollisionObject(slab);
-    std::erase_if(statics_, [&](const auto& o) { return o.get() == slab; });
   }
 
   const std::vector<std::unique_ptr<btRigidBody>>& boxes() const { return boxes_; }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,6 +298,79 @@ TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimi
   ASSERT_TRUE(picture) << Err();
   EXPECT_EQ(picture->width, 360);
   EXPECT_EQ(picture->height, 640);
+}
+
+// A picture drawn for a smaller surface than the window's leaves the window's
+// right and top edges undrawn, each one flat colour; the scene has shading there.
+void ExpectDrawnToTheEdges(const Picture& p) {
+  auto colours = [&](int x0, int y0, int x1, int y1) {
+    std::set<uint32_t> seen;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const unsigned char* c = p.At(x, y);
+        seen.insert(static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]));
+      }
+    return seen.size();
+  };
+  EXPECT_GT(colours(p.width * 9 / 10, 0, p.width, p.height), 20u) << "right edge";
+  EXPECT_GT(colours(0, 0, p.width, p.height / 20), 20u) << "top edge";
+}
+
+TEST_F(WindowTest, FullScreenDrawsForTheWholeScreenAndAResizedWindowForItsNewSize) {
+  // The test display has no window manager, so the game itself must make the
+  // window the screen's size.
+  const fs::path full = scratch / "full.png";
+  StartGame("--fullscreen --vsync off --frames 60 --screenshot " + full.string());
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  const auto picture = LoadPng(full);
+  ASSERT_TRUE(picture) << Err();
+  EXPECT_EQ(picture->width, 1280);
+  EXPECT_EQ(picture->height, 1024);
+  ExpectDrawnToTheEdges(*picture);
+
+  const fs::path resized = scratch / "resized.png";
+  StartGame("--vsync off --frames 400 --screenshot " + resized.string());
+  const auto giveUp = Clock::now() + std::chrono::seconds(20);
+  Display* x = LookAgainUntil(giveUp, [&] { return XOpenDisplay(display_.c_str()); });
+  ASSERT_TRUE(x);
+  const Window w =
+      LookAgainUntil(giveUp, [&] { return FindByName(x, DefaultRootWindow(x), "hole"); });
+  ASSERT_TRUE(w) << Err();
+  XResizeWindow(x, w, 800, 600);
+  XFlush(x);
+  XCloseDisplay(x);
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  const auto after = LoadPng(resized);
+  ASSERT_TRUE(after) << Err();
+  EXPECT_EQ(after->width, 800);
+  EXPECT_EQ(after->height, 600);
+  ExpectDrawnToTheEdges(*after);
+}
+
+// The window opens on the splash and steps from the wall clock, several steps to a
+// drawn frame under a software rasteriser; its recording still counts from the
+// game scene's start, so the same stage plays out alike without a window.
+TEST_F(WindowTest, AWindowedRunOfAChosenStageReplaysHeadlessExactly) {
+  const fs::path recording = scratch / "run.txt";
+  StartGame("--autoplay --stage 3 --seed 4 --frames 1500 --vsync off --report json --record " +
+            recording.string());
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(240)), 0) << Err();
+  const auto windowed = nlohmann::json::parse(Out());
+
+  testing_support::TempDir replayData;
+  const fs::path replayOut = scratch / "replay.json";
+  const std::string cmd = std::string(HOLE_TEST_BIN_DIR) + "/hole --headless --log-level warn " +
+                          "--stage 3 --seed 4 --report json --replay " + recording.string() +
+                          " --data " + replayData.path().string() + " >" + replayOut.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto replayed = nlohmann::json::parse(testing_support::ReadFile(replayOut));
+
+  EXPECT_EQ(windowed["stage"], 3);
+  EXPECT_EQ(windowed["frames"], 1500);
+  EXPECT_FALSE(windowed["levelUpSeconds"].empty()) << "the run should reach a level-up";
+  for (const char* key : {"stage", "state", "frames", "gameSeconds", "holeLevel", "holeSubLevel",
+                          "holePoint", "gems", "states", "levelUpSeconds"})
+    EXPECT_EQ(windowed[key], replayed[key]) << key;
 }
 
 TEST(WindowlessTest, WithoutADisplayTheGameSaysSoInOneLineAndExitsOne) {

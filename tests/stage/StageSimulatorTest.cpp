@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
+#include "stage/StageForecast.h"
 #include "stage/StageSimulator.h"
 #include "support/LogCapture.h"
 #include "support/SceneFixture.h"
@@ -379,7 +380,7 @@ TEST_F(SimulateTest, TheEndScoreCountsLevelTwoObstaclesOnTheThirteenMarkScale) {
     EXPECT_EQ(sim->rank, c.rank) << c.fitting << " fitting";
     scene.DestroyImmediate(&sim->gameObject());
   }
-  EXPECT_EQ(StageSimulator::RankText(4), "NOOB [P] ROHACKER");
+  EXPECT_EQ(StageForecast::RankText(4), "NOOB [P] ROHACKER");
 }
 
 TEST_F(SimulateTest, NeighboursWithinTwoRadiiShareAClusterAndBombsStayOut) {

@@ -5,7 +5,9 @@ for a 1080x1920 portrait screen, and the two UI templates under assets/Prefabs/U
 Only the "Canvas" root, the "Object Pool" root and the game manager's "gameCanvas"
 reference are rewritten; every other object of the scene is kept as it is.
 Positions are overlay pixels from the bottom-left corner, y up; a child's position
-is relative to its parent.
+is relative to its parent. Each top-level element is anchored, so on a screen of
+another shape it keeps to its edge: the top bar to the top, the buttons and the
+swipe guide to the bottom, the panels to the centre, the dims stretched over all.
 
     /usr/bin/python3 tools/ui-art/game_overlay.py
 """
@@ -19,6 +21,12 @@ SCENE = os.path.join(ROOT, "assets", "Scenes", "Game.json")
 PREFABS = os.path.join(ROOT, "assets", "Prefabs", "UI")
 W, H = 1080, 1920
 CX, CY = W / 2, H / 2
+TOP = ((0.5, 1), (0.5, 1))
+TOP_LEFT = ((0, 1), (0, 1))
+TOP_RIGHT = ((1, 1), (1, 1))
+BOTTOM = ((0.5, 0), (0.5, 0))
+CENTRE = ((0.5, 0.5), (0.5, 0.5))
+STRETCH = ((0, 0), (1, 1))
 SCALE_WORD = "NOOBPROHACKER"
 PRIVACY_URL = "https://larkspur.example/privacy"
 WHITE = [1, 1, 1, 1]
@@ -27,7 +35,7 @@ OUTLINE = [0.157, 0.118, 0.235, 1]
 
 
 def node(name, pos=None, size=None, components=(), children=(), active=True, pivot=None,
-         scale=None):
+         scale=None, anchor=None):
     n = {"name": name}
     if not active:
         n["active"] = False
@@ -39,10 +47,14 @@ def node(name, pos=None, size=None, components=(), children=(), active=True, piv
     if t:
         n["transform"] = t
     comps = []
-    if size is not None:
-        rect = {"type": "RectTransform", "sizeDelta": list(size)}
+    if size is not None or anchor is not None:
+        rect = {"type": "RectTransform"}
+        if size is not None:
+            rect["sizeDelta"] = list(size)
         if pivot is not None:
             rect["pivot"] = list(pivot)
+        if anchor is not None:
+            rect["anchorMin"], rect["anchorMax"] = list(anchor[0]), list(anchor[1])
         comps.append(rect)
     comps.extend(components)
     if comps:
@@ -88,7 +100,7 @@ def call(target, component, method, argument=None):
 
 def dim(name="Dim"):
     # Darkens the scene behind a popup and takes the taps meant for what lies under it.
-    return node(name, (CX, CY), (W, H), [image(color=[0, 0, 0, 0.45])])
+    return node(name, (CX, CY), (W, H), [image(color=[0, 0, 0, 0.45])], anchor=STRETCH)
 
 
 def level_display():
@@ -100,20 +112,21 @@ def level_display():
               for i in range(8)]
     gauge2 += [node(f"Cell {i}", ((i - 3.5) * 106, 0), (98, 44),
                     [image("UI/Gauge/Cell Fill", fill=0)]) for i in range(8)]
-    markers = [node(f"Marker {m}", (0, 1712), children=[
+    markers = [node(f"Marker {m}", (0, 1712), anchor=TOP, children=[
         node("Pin", (0, 0), (40, 40), [image("UI/Gauge/Boundary")])]) for m in "AB"]
     return node("Level", (0, 0), active=False, children=[
         node("Hole Target", (CX, 700), (100, 110), [image("UI/Level/Hole Marker")]),
-        node("Progress Back", (CX, 1800), (740, 40), [image("UI/Level/Progress Back")]),
-        node("Progress", (CX, 1800), (740, 40), [image("UI/Level/Progress Fill", fill=0)]),
-        node("Current", (110, 1800), (120, 120), [image("UI/Level/Current")], children=[
+        node("Progress Back", (CX, 1800), (740, 40), [image("UI/Level/Progress Back")], anchor=TOP),
+        node("Progress", (CX, 1800), (740, 40), [image("UI/Level/Progress Fill", fill=0)],
+             anchor=TOP),
+        node("Current", (110, 1800), (120, 120), [image("UI/Level/Current")], anchor=TOP, children=[
             node("Number", (0, 0), (120, 120), [text("1", 60)])]),
-        node("Next", (970, 1800), (120, 120), [image("UI/Level/Next Ahead")], children=[
+        node("Next", (970, 1800), (120, 120), [image("UI/Level/Next Ahead")], anchor=TOP, children=[
             node("Number", (0, 0), (120, 120), [text("2", 60, [0.953, 0.447, 0, 1], 0)])]),
-        node("Gauge 3", (CX, 1670), children=gauge3),
-        node("Gauge 2", (CX, 1670), children=gauge2, active=False),
+        node("Gauge 3", (CX, 1670), children=gauge3, anchor=TOP),
+        node("Gauge 2", (CX, 1670), children=gauge2, active=False, anchor=TOP),
         *markers,
-        node("Level Up", (CX, 1580), children=[
+        node("Level Up", (CX, 1580), anchor=TOP, children=[
             node("Back", (0, 0), (200, 200), [image("UI/Gauge/Badge Back")]),
             node("Badge", (0, 0), (110, 110), [image("UI/Gauge/Badge")]),
         ]),
@@ -125,54 +138,57 @@ def ready_popup():
         # A touch anywhere on the ready screen starts the run.
         node("Start Button", (CX, CY), (W, H), [image(color=[1, 1, 1, 0]),
                                                 button(call("Game Manager", "GameManager",
-                                                            "StartStage"))]),
-        node("Caption", (CX, 560), (900, 150), [image("UI/Title/Swipe To Play")]),
-        node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")]),
+                                                            "StartStage"))], anchor=STRETCH),
+        node("Caption", (CX, 560), (900, 150), [image("UI/Title/Swipe To Play")], anchor=BOTTOM),
+        node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")], anchor=BOTTOM),
         # The hand swings between 160 px left and 260 px right of here, so the
         # guide is centred on the track.
-        node("Guide", (CX - 50, 371), children=[
+        node("Guide", (CX - 50, 371), anchor=BOTTOM, children=[
             node("Hand", (50, 49), (170, 210), [image("UI/Ready/Hand")], pivot=(0.3, 0.95)),
         ]),
         node("Settings Button", (90, 1830), (120, 120), [
             image("UI/Settings/Gear"),
-            button(call("Canvas/Settings", "GameObject", "SetActive", "true"))]),
+            button(call("Canvas/Settings", "GameObject", "SetActive", "true"))], anchor=TOP_LEFT),
     ])
 
 
 def death_popup():
     return node("Death", (0, 0), active=False, children=[
         dim(),
-        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], children=[
+        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], anchor=CENTRE, children=[
             node("Title", (0, 410), (860, 200), [image("UI/Title/Failed")]),
             node("Picture", (0, 90), (320, 260), [image("UI/End/Death")]),
             node("Message", (0, -150), (860, 110), [text("You reached 0m", 64, INK, 0)]),
         ]),
         node("Retry Button", (CX, 480), (520, 170), [
-            image("UI/Button/Retry"), button(call("Game Manager", "GameManager", "RePrepareStage"))]),
+            image("UI/Button/Retry"), button(call("Game Manager", "GameManager", "RePrepareStage"))],
+             anchor=CENTRE),
     ])
 
 
 def end_popup():
     return node("End", (0, 0), active=False, children=[
-        node("Highlight", (CX, 1250), (720, 720), [image("UI/End/Highlight", raycast=False)]),
-        node("Banner Holder", (CX, 1255), children=[
+        node("Highlight", (CX, 1250), (720, 720), [image("UI/End/Highlight", raycast=False)],
+             anchor=CENTRE),
+        node("Banner Holder", (CX, 1255), anchor=CENTRE, children=[
             node("Banner", (0, 0), (1000, 360), [image("UI/Banner/Banner0")], active=False),
         ]),
-        node("Rank Row", (CX, 1262)),
+        node("Rank Row", (CX, 1262), anchor=CENTRE),
         node("Clear Button", (CX, 300), (520, 170), [
             image("UI/Button/Next"),
-            button(call("Game Manager", "GameManager", "NextPrepareStage"))], active=False),
+            button(call("Game Manager", "GameManager", "NextPrepareStage"))], active=False,
+             anchor=BOTTOM),
     ])
 
 
 def clear_popup():
     return node("Clear", (0, 0), active=False, children=[
-        node("Title", (CX, 1560), (860, 200), [image("UI/Title/Clear")]),
+        node("Title", (CX, 1560), (860, 200), [image("UI/Title/Clear")], anchor=CENTRE),
     ])
 
 
 def gem_popup():
-    return node("Gems", (850, 1830), children=[
+    return node("Gems", (850, 1830), anchor=TOP_RIGHT, children=[
         node("Back", (0, 0), (330, 100), [image("UI/End/Gem Counter")]),
         node("Icon", (-118, 2), (80, 80), [image("UI/Gem")]),
         node("Count", (30, 0), (210, 100), [text("0", 56, WHITE, 4, 2)]),
@@ -180,7 +196,7 @@ def gem_popup():
 
 
 def settings_toggle(name, icon, y, label):
-    return node(name, (CX + 280, y), (200, 96), [
+    return node(name, (CX + 280, y), (200, 96), anchor=CENTRE, components=[
         image("UI/Settings/Toggle Off"),
         {"type": "Toggle", "graphic": f"Canvas/Settings/{name}/On"},
         {"type": "Animation", "clips": ["Setting Toggle On", "Setting Toggle Off"]},
@@ -195,14 +211,15 @@ def settings_panel():
     close = button(call("Canvas/Settings", "GameObject", "SetActive", "false"))
     return node("Settings", (0, 0), active=False, children=[
         dim(),
-        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")]),
-        node("Title", (CX, CY + 400), (700, 160), [image("UI/Title/Settings")]),
+        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], anchor=CENTRE),
+        node("Title", (CX, CY + 400), (700, 160), [image("UI/Title/Settings")], anchor=CENTRE),
         settings_toggle("Sound Toggle", "Sound", CY + 110, "SOUND"),
         settings_toggle("Haptic Toggle", "Haptics", CY - 110, "VIBRATION"),
-        node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close]),
+        node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close],
+             anchor=CENTRE),
         node("Privacy Button", (CX, CY - 250), (420, 70), [
             text("Privacy Policy", 38, [0.35, 0.27, 0.59, 1], 0),
-            button(call("Canvas", "GameCanvas", "LinkSite", PRIVACY_URL))]),
+            button(call("Canvas", "GameCanvas", "LinkSite", PRIVACY_URL))], anchor=CENTRE),
     ])
 
 
@@ -251,7 +268,8 @@ def canvas():
         clear_popup(),
         gem_popup(),
         settings_panel(),
-        node("Fade Panel", (CX, CY), (W, H), [image(color=[1, 1, 1, 0])], active=False),
+        node("Fade Panel", (CX, CY), (W, H), [image(color=[1, 1, 1, 0], raycast=False)],
+             active=False, anchor=STRETCH),
     ])
 
 
