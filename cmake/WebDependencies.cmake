@@ -9,7 +9,7 @@ endif()
 
 set(hole_web_headers ${CMAKE_BINARY_DIR}/web-headers)
 file(MAKE_DIRECTORY ${hole_web_headers})
-foreach(dir nlohmann glm spdlog fmt CLI)
+foreach(dir nlohmann glm spdlog fmt CLI tweeny)
   file(CREATE_LINK /usr/include/${dir} ${hole_web_headers}/${dir} SYMBOLIC)
 endforeach()
 
