@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kHeaviestStage = 3;
+constexpr int kHeaviestStage = 50;
 constexpr float kAspect = 540.0f / 960.0f;
 
 // Copies every drawn renderer of the scene `copies` times, each copy a root object

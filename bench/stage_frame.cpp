@@ -33,7 +33,7 @@ void BM_StageFrame(benchmark::State& state) {
   state.counters["median_ms"] = frames.Percentile(0.5);
   state.counters["p99_ms"] = frames.Percentile(0.99);
 }
-BENCHMARK(BM_StageFrame)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->DenseRange(1, 5)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "engine/core/Signal.h"
 #include "game/AssetPaths.h"
 
+class CameraControl;
+class GameManager;
 class Hole;
 namespace eng {
 class Animator;
@@ -66,5 +69,42 @@ class StageCheckPoint : public eng::Component {
   eng::Signal onChestOpened;
 
  private:
+  // How far a gate's stone has got with a hole too small for it.
+  enum class GatePhase { WAITING, RAISED, CHASING, COVERING };
+  struct GateChase {
+    GatePhase phase = GatePhase::WAITING;
+    float stoneSize = 0;
+    float stoneMoveSpeed = 0;
+  };
+  // Where the chest flies from and to: the hole and the camera's view at the ending.
+  struct ChestView {
+    eng::Vec3 holePos;
+    eng::Vec3 camPos;
+    eng::Vec3 camForward;
+    eng::Vec3 camUp;
+    eng::Vec3 camEuler;
+    float camNear;
+  };
+
+  // Watches the line every frame: raises and runs the gate's stone, ends the stage
+  // at the END line and lights the rank marks the gliding hole passes.
   eng::Sequence UpdateSequence();
+  // One frame of a gate the hole has reached: a hole big enough is let through, a
+  // smaller one is chased and covered by the stone. True once the gate is done.
+  bool GateStep(GameManager& gm, Hole& hole, GateChase& chase);
+  void StrikeStone(GameManager& gm, eng::GameObject& stone, GateChase& chase);
+  // Lights the next rank mark once the hole is past it, and plays the ending after
+  // the last one the end score reaches. True once the ending has started.
+  bool RankStep(GameManager& gm, float holeZ, int& passEnd);
+
+  static ChestView ChestViewFrom(const CameraControl* cam, const eng::Vec3& holePos);
+  // The hole shrinks and pops back for a chest, or bulges for none.
+  void ReactHole(Hole& hole, int score);
+  void TurnCameraToChest(CameraControl& cam);
+  // The chest of the tier under the stage, or null (logged) when its template is gone.
+  eng::GameObject* SpawnChest(GameManager& gm, int score);
+  // The chest jumps up in front of the camera, turns, opens and breathes; `landed`
+  // runs as it opens.
+  void FlyChest(eng::GameObject& chest, const ChestView& view, float wait,
+                std::function<void()> landed);
 };

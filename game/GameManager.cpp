@@ -253,21 +253,24 @@ bool GameManager::PrepareStage(int level, bool first) {
   if (first) {
     CreateStage(level);
   } else if (fade && panel) {
-    FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] {
-      ShowInterstitialAfter(stageLevel);
-      CreateStage(level);
-    });
+    FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] { MoveToStage(level); });
   } else {
-    if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
-    CreateStage(level);
-    SaveManager* save = SaveManager::Instance;
-    if (level == kReviewStage && save && !save->GetReview()) {
-      save->SetReview(true);
-      save->Save();
-      if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
-    }
+    MoveToStage(level);
   }
   return true;
+}
+
+// With or without the fade, stage 5 is where a player is asked once for a review, in
+// place of the interstitial: two prompts in a row would cover the new stage twice.
+void GameManager::MoveToStage(int level) {
+  if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
+  CreateStage(level);
+  SaveManager* save = SaveManager::Instance;
+  if (level == kReviewStage && save && !save->GetReview()) {
+    save->SetReview(true);
+    save->Save();
+    if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
+  }
 }
 
 eng::Tween GameManager::FadePanel(float from, float to, float delay) {

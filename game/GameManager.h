@@ -135,6 +135,7 @@ class GameManager : public eng::Component {
   // The first stage of a launch: the saved one, else the nearest one below it that builds.
   void ResumeSavedStage();
   void GlideToEndPoint();
+  void MoveToStage(int level);
   void ShowInterstitialAfter(int leavingStage);
   // Sets the fade panel's alpha to `from` and tweens it to `to`.
   eng::Tween FadePanel(float from, float to, float delay);

@@ -1,16 +1,20 @@
 #include "app/wiring/InputRouter.h"
 
+#include <utility>
+
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputQueue.h"
 #include "engine/input/OverlayHitTest.h"
 #include "engine/input/TouchInput.h"
+#include "engine/platform/AppCover.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonCall.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Toggle.h"
 #include "game/GameManager.h"
+#include "publisher/AdTestScript.h"
 
 namespace {
 
@@ -42,6 +46,16 @@ void InputRouter::BeforeFrame(long frame) {
     for (const eng::InputEvent& e : live) Apply(e);
   }
   SteerByKeys();
+  WatchLongPress();
+}
+
+void InputRouter::WatchLongPress() {
+  if (!pointerDown_ || longPressed_ || !pressed_) return;
+  if (scene_.time().unscaledTime - pressedAt_ < Larkspur::AdTestScript::kLongPressSeconds) return;
+  auto* panel = scene_.FindObjectOfType<Larkspur::AdTestScript>();
+  if (!panel || !panel->IsCorner(pressed_.Get())) return;
+  longPressed_ = true;
+  panel->Open();
 }
 
 bool InputRouter::TakeScreenshotRequest() {
@@ -76,10 +90,15 @@ void InputRouter::Press(eng::Vec2 p) {
   if (pointerDown_) Release(pointer_);
   pointerDown_ = true;
   pointer_ = p;
-  if (eng::Selectable* control = eng::ControlAt(scene_, p).control) {
-    pressed_.Reset(control);
+  const eng::OverlayHit hit = eng::ControlAt(scene_, p);
+  if (hit.control) {
+    pressed_.Reset(hit.control);
+    pressedAt_ = scene_.time().unscaledTime;
+    longPressed_ = false;
     return;
   }
+  swallowed_ = hit.taken;
+  if (swallowed_) return;
   // A finger on the road of a ready stage starts the run and steers at once.
   GameManager* gm = GameManager::Instance;
   if (gm && gm->State() == GameState::READY) gm->StartStage();
@@ -88,7 +107,7 @@ void InputRouter::Press(eng::Vec2 p) {
 
 void InputRouter::Move(eng::Vec2 p) {
   if (!pointerDown_) return;
-  if (!pressed_.WasSet()) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
+  if (!pressed_.WasSet() && !swallowed_) scene_.System<eng::TouchInput>().Drag(p.x - pointer_.x);
   pointer_ = p;
 }
 
@@ -106,10 +125,13 @@ void InputRouter::Release(eng::Vec2 p) {
     if (auto* toggle = dynamic_cast<eng::Toggle*>(pressed)) toggle->Click();
     return;
   }
+  if (std::exchange(swallowed_, false)) return;
   if (!keySteering_) scene_.System<eng::TouchInput>().EndDrag();
 }
 
 void InputRouter::KeyDown(eng::Key key) {
+  const bool covered = scene_.System<eng::AppCover>().covered();
+  if (covered && key != eng::Key::Escape && key != eng::Key::F12) return;
   switch (key) {
     case eng::Key::Left:
     case eng::Key::A:
@@ -128,6 +150,9 @@ void InputRouter::KeyDown(eng::Key key) {
       break;
     case eng::Key::N:
       Next();
+      break;
+    case eng::Key::T:
+      if (auto* panel = scene_.FindObjectOfType<Larkspur::AdTestScript>()) panel->Toggle();
       break;
     case eng::Key::Escape:
       quit_ = true;

@@ -13,10 +13,13 @@ class InputReplay;
 
 // Turns what the player does into what the game does, once per frame and for every
 // source alike: a press on a button or toggle of the overlay clicks it when the
-// finger is lifted over it; any other press is a finger on the road, which starts
-// a ready stage and steers by its sideways movement through eng::TouchInput. Keys
+// finger is lifted over it; a press on an open panel does nothing; any other press
+// is a finger on the road, which starts a ready stage at once and steers by its
+// sideways movement through eng::TouchInput from that first press on. Keys
 // work the same controls: arrows or A/D steer, Space/Enter start or confirm, R
-// retries, N moves on to the next stage, Esc quits, F12 asks for a screenshot.
+// retries, N moves on to the next stage, T opens or closes the ad test panel, Esc
+// quits, F12 asks for a screenshot. While a platform screen (an ad, the rating
+// dialog) covers the game, only its own controls, Esc and F12 answer.
 class InputRouter {
  public:
   // Keyboard steering moves this share of the screen width per frame, like a
@@ -51,6 +54,7 @@ class InputRouter {
   void Next();
   void SteerByKeys();
   bool StageChangePending() const;
+  void WatchLongPress();
 
   eng::Scene& scene_;
   InputRecorder* recorder_ = nullptr;
@@ -59,6 +63,11 @@ class InputRouter {
   bool pointerDown_ = false;
   eng::Vec2 pointer_{0, 0};
   eng::Ref<eng::Selectable> pressed_;
+  // Unscaled time of the press on pressed_; a long press there may open a panel.
+  double pressedAt_ = 0;
+  bool longPressed_ = false;
+  // The press landed on a panel: it neither steers nor starts anything.
+  bool swallowed_ = false;
   bool leftHeld_ = false;
   bool rightHeld_ = false;
   bool keySteering_ = false;

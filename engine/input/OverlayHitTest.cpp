@@ -117,9 +117,9 @@ OverlayHit ControlAt(Scene& scene, Vec2 point) {
   if (!hit.element) return {};
   for (const Transform* t = &hit.element->transform(); t; t = t->parent()) {
     Selectable* s = t->gameObject().GetComponent<Selectable>();
-    if (s && s->enabled()) return {s, hit.interactable && s->interactable};
+    if (s && s->enabled()) return {s, hit.interactable && s->interactable, true};
   }
-  return {};
+  return {nullptr, false, true};
 }
 
 }  // namespace eng

@@ -49,10 +49,28 @@ TEST_F(HoleCommandTest, UnreadablePreferencesAreMovedAsideAndTheGameStartsFresh)
 }
 
 TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
-  for (const char* bad : {"--bogus", "--frames -3", "--fps abc", "--report xml", "--stage 0"}) {
-    RunResult r = RunHole(Flags(bad), scratch);
-    EXPECT_EQ(r.exitCode, 2) << bad;
-    EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad;
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  // A few frames each, so a number taken by mistake ends the run instead of hanging it.
+  for (const Case& c : std::initializer_list<Case>{
+           {"--bogus", "--bogus"},
+           {"--frames -3", "--frames"},
+           {"--fps abc", "expected a number from 1 to 1000, got abc"},
+           {"--fps nan", "expected a number from 1 to 1000, got nan"},
+           {"--fps inf", "got inf"},
+           {"--seconds nan", "--seconds: expected a number above 0, got nan"},
+           {"--seconds -inf", "got -inf"},
+           {"--screenshot-at nan", "--screenshot-at: expected a number of at least 0, got nan"},
+           {"--report xml", "--report"},
+           {"--stage 0", "--stage: expected a whole number from 1 to 2147483647, got 0"},
+           {"--stage 2147483648", "got 2147483648"},
+       }) {
+    RunResult r = RunHole(Flags(std::string(c.args) + " --frames 3"), scratch);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find("Usage"), std::string::npos) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
   }
 }
 

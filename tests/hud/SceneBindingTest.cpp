@@ -31,11 +31,11 @@ TEST_F(SceneBindings, EveryButtonOfTheShippedSceneNamesAnActionThatCanRun) {
   EXPECT_GE(calls, 5);
 }
 
-TEST_F(SceneBindings, StartRetryAndNextButtonsDriveTheStages) {
+TEST_F(SceneBindings, StartKeysAndTheRetryAndNextButtonsDriveTheStages) {
   Launch();
   const int first = gm->GetCurrentStage();
 
-  Tap("Canvas/Ready/Start Button");
+  Send({eng::InputEvent::KeyPress(eng::Key::Space, true)});
   EXPECT_EQ(gm->State(), GameState::PLAY);
 
   gm->DeathStage();
@@ -45,7 +45,7 @@ TEST_F(SceneBindings, StartRetryAndNextButtonsDriveTheStages) {
   EXPECT_EQ(gm->State(), GameState::READY);
   EXPECT_EQ(gm->GetCurrentStage(), first);
 
-  Tap("Canvas/Ready/Start Button");
+  Send({eng::InputEvent::KeyPress(eng::Key::Enter, true)});
   gm->SetState(GameState::END);
   gm->SetState(GameState::END_SCENE);
   Tap("Canvas/End/Clear Button");

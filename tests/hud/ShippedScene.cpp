@@ -2,6 +2,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputQueue.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
@@ -59,6 +60,11 @@ void ShippedScene::Tap(const std::string& path) {
   ASSERT_NE(button, nullptr) << path << " is not a button";
   EXPECT_TRUE(obj->activeInHierarchy()) << path << " is not on screen";
   button->Click();
+}
+
+void ShippedScene::Send(std::initializer_list<eng::InputEvent> events) {
+  for (const eng::InputEvent& e : events) scene().System<eng::InputQueue>().Push(e);
+  Frames(1);
 }
 
 }  // namespace testing_support

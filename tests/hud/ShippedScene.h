@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "app/wiring/GameApp.h"
+#include "engine/input/InputEvent.h"
 #include "support/SceneFixture.h"
 
 class GameCanvas;
@@ -30,6 +32,8 @@ class ShippedScene : public ::testing::Test {
   void RunFor(float seconds);
   // Taps the button at a scene path; fails the test when there is none.
   void Tap(const std::string& path);
+  // Queues the events as the window would and plays one frame.
+  void Send(std::initializer_list<eng::InputEvent> events);
 
   TempDir data;
   std::unique_ptr<GameSession> session;

@@ -77,8 +77,16 @@ def image(sprite=None, color=None, fill=None, raycast=None):
     return c
 
 
-def text(value, size, color=WHITE, outline=4, align=None):
+def picture(sprite=None, color=None, fill=None):
+    # A picture that only shows something: taps go through it to the road or the
+    # control beneath, so a swipe that starts on the gauge or the caption still steers.
+    return image(sprite, color, fill, raycast=False)
+
+
+def text(value, size, color=WHITE, outline=4, align=None, raycast=None):
     c = {"type": "Text", "color": color, "text": value, "fontSize": size}
+    if raycast is not None:
+        c["raycastTarget"] = raycast
     if align is not None:
         c["alignment"] = align
     if outline:
@@ -104,47 +112,44 @@ def dim(name="Dim"):
 
 
 def level_display():
-    gauge3 = [node(f"Back {i}", ((i - 4) * 94, 0), (86, 44), [image("UI/Gauge/Cell Back")])
+    gauge3 = [node(f"Back {i}", ((i - 4) * 94, 0), (86, 44), [picture("UI/Gauge/Cell Back")])
               for i in range(9)]
-    gauge3 += [node(f"Cell {i}", ((i - 4) * 94, 0), (86, 44), [image("UI/Gauge/Cell Fill", fill=0)])
+    gauge3 += [node(f"Cell {i}", ((i - 4) * 94, 0), (86, 44), [picture("UI/Gauge/Cell Fill", fill=0)])
                for i in range(9)]
-    gauge2 = [node(f"Back {i}", ((i - 3.5) * 106, 0), (98, 44), [image("UI/Gauge/Cell Back")])
+    gauge2 = [node(f"Back {i}", ((i - 3.5) * 106, 0), (98, 44), [picture("UI/Gauge/Cell Back")])
               for i in range(8)]
     gauge2 += [node(f"Cell {i}", ((i - 3.5) * 106, 0), (98, 44),
-                    [image("UI/Gauge/Cell Fill", fill=0)]) for i in range(8)]
+                    [picture("UI/Gauge/Cell Fill", fill=0)]) for i in range(8)]
     markers = [node(f"Marker {m}", (0, 1712), anchor=TOP, children=[
-        node("Pin", (0, 0), (40, 40), [image("UI/Gauge/Boundary")])]) for m in "AB"]
+        node("Pin", (0, 0), (40, 40), [picture("UI/Gauge/Boundary")])]) for m in "AB"]
     return node("Level", (0, 0), active=False, children=[
-        node("Hole Target", (CX, 700), (100, 110), [image("UI/Level/Hole Marker")]),
-        node("Progress Back", (CX, 1800), (740, 40), [image("UI/Level/Progress Back")], anchor=TOP),
-        node("Progress", (CX, 1800), (740, 40), [image("UI/Level/Progress Fill", fill=0)],
+        node("Hole Target", (CX, 700), (100, 110), [picture("UI/Level/Hole Marker")]),
+        node("Progress Back", (CX, 1800), (740, 40), [picture("UI/Level/Progress Back")], anchor=TOP),
+        node("Progress", (CX, 1800), (740, 40), [picture("UI/Level/Progress Fill", fill=0)],
              anchor=TOP),
-        node("Current", (110, 1800), (120, 120), [image("UI/Level/Current")], anchor=TOP, children=[
-            node("Number", (0, 0), (120, 120), [text("1", 60)])]),
-        node("Next", (970, 1800), (120, 120), [image("UI/Level/Next Ahead")], anchor=TOP, children=[
-            node("Number", (0, 0), (120, 120), [text("2", 60, [0.953, 0.447, 0, 1], 0)])]),
+        node("Current", (110, 1800), (120, 120), [picture("UI/Level/Current")], anchor=TOP, children=[
+            node("Number", (0, 0), (120, 120), [text("1", 60, raycast=False)])]),
+        node("Next", (970, 1800), (120, 120), [picture("UI/Level/Next Ahead")], anchor=TOP, children=[
+            node("Number", (0, 0), (120, 120), [text("2", 60, [0.953, 0.447, 0, 1], 0, raycast=False)])]),
         node("Gauge 3", (CX, 1670), children=gauge3, anchor=TOP),
         node("Gauge 2", (CX, 1670), children=gauge2, active=False, anchor=TOP),
         *markers,
         node("Level Up", (CX, 1580), anchor=TOP, children=[
-            node("Back", (0, 0), (200, 200), [image("UI/Gauge/Badge Back")]),
-            node("Badge", (0, 0), (110, 110), [image("UI/Gauge/Badge")]),
+            node("Back", (0, 0), (200, 200), [picture("UI/Gauge/Badge Back")]),
+            node("Badge", (0, 0), (110, 110), [picture("UI/Gauge/Badge")]),
         ]),
     ])
 
 
 def ready_popup():
     return node("Ready", (0, 0), children=[
-        # A touch anywhere on the ready screen starts the run.
-        node("Start Button", (CX, CY), (W, H), [image(color=[1, 1, 1, 0]),
-                                                button(call("Game Manager", "GameManager",
-                                                            "StartStage"))], anchor=STRETCH),
-        node("Caption", (CX, 560), (900, 150), [image("UI/Title/Swipe To Play")], anchor=BOTTOM),
-        node("Track", (CX, 420), (760, 40), [image("UI/Ready/Swipe Track")], anchor=BOTTOM),
+        # No start button: the first press on the road starts the run and steers.
+        node("Caption", (CX, 560), (900, 150), [picture("UI/Title/Swipe To Play")], anchor=BOTTOM),
+        node("Track", (CX, 420), (760, 40), [picture("UI/Ready/Swipe Track")], anchor=BOTTOM),
         # The hand swings between 160 px left and 260 px right of here, so the
         # guide is centred on the track.
         node("Guide", (CX - 50, 371), anchor=BOTTOM, children=[
-            node("Hand", (50, 49), (170, 210), [image("UI/Ready/Hand")], pivot=(0.3, 0.95)),
+            node("Hand", (50, 49), (170, 210), [picture("UI/Ready/Hand")], pivot=(0.3, 0.95)),
         ]),
         node("Settings Button", (90, 1830), (120, 120), [
             image("UI/Settings/Gear"),
@@ -168,10 +173,10 @@ def death_popup():
 
 def end_popup():
     return node("End", (0, 0), active=False, children=[
-        node("Highlight", (CX, 1250), (720, 720), [image("UI/End/Highlight", raycast=False)],
+        node("Highlight", (CX, 1250), (720, 720), [picture("UI/End/Highlight")],
              anchor=CENTRE),
         node("Banner Holder", (CX, 1255), anchor=CENTRE, children=[
-            node("Banner", (0, 0), (1000, 360), [image("UI/Banner/Banner0")], active=False),
+            node("Banner", (0, 0), (1000, 360), [picture("UI/Banner/Banner0")], active=False),
         ]),
         node("Rank Row", (CX, 1262), anchor=CENTRE),
         node("Clear Button", (CX, 300), (520, 170), [
@@ -183,15 +188,15 @@ def end_popup():
 
 def clear_popup():
     return node("Clear", (0, 0), active=False, children=[
-        node("Title", (CX, 1560), (860, 200), [image("UI/Title/Clear")], anchor=CENTRE),
+        node("Title", (CX, 1560), (860, 200), [picture("UI/Title/Clear")], anchor=CENTRE),
     ])
 
 
 def gem_popup():
     return node("Gems", (850, 1830), anchor=TOP_RIGHT, children=[
-        node("Back", (0, 0), (330, 100), [image("UI/End/Gem Counter")]),
-        node("Icon", (-118, 2), (80, 80), [image("UI/Gem")]),
-        node("Count", (30, 0), (210, 100), [text("0", 56, WHITE, 4, 2)]),
+        node("Back", (0, 0), (330, 100), [picture("UI/End/Gem Counter")]),
+        node("Icon", (-118, 2), (80, 80), [picture("UI/Gem")]),
+        node("Count", (30, 0), (210, 100), [text("0", 56, WHITE, 4, 2, raycast=False)]),
     ])
 
 
@@ -268,7 +273,7 @@ def canvas():
         clear_popup(),
         gem_popup(),
         settings_panel(),
-        node("Fade Panel", (CX, CY), (W, H), [image(color=[1, 1, 1, 0], raycast=False)],
+        node("Fade Panel", (CX, CY), (W, H), [picture(color=[1, 1, 1, 0])],
              active=False, anchor=STRETCH),
     ])
 

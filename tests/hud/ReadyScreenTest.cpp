@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/input/TouchInput.h"
+#include "game/GameManager.h"
+#include "hole/Hole.h"
+#include "hud/ShippedScene.h"
+
+namespace {
+
+using eng::InputEvent;
+using Type = eng::InputEvent::Type;
+
+class ReadyScreen : public testing_support::ShippedScene {
+ protected:
+  static InputEvent Down(float x, float y) {
+    return InputEvent::Pointer(Type::PointerDown, {x, y});
+  }
+  static InputEvent Move(float x, float y) {
+    return InputEvent::Pointer(Type::PointerMove, {x, y});
+  }
+  static InputEvent Up(float x, float y) { return InputEvent::Pointer(Type::PointerUp, {x, y}); }
+  float HoleX() { return gm->GetHoleObject()->transform().position().x; }
+};
+
+// The road below the hole, the caption and the guide hand: a swipe may begin on any.
+struct Spot {
+  const char* what;
+  float x, y;
+};
+constexpr Spot kRoadSpots[] = {
+    {"open road", 540, 900}, {"the caption", 540, 560}, {"the guide hand", 600, 340}};
+
+TEST_F(ReadyScreen, TheFirstPressStartsTheRunAndItsDragSteersBeforeTheFingerLifts) {
+  for (const Spot& spot : kRoadSpots) {
+    SCOPED_TRACE(spot.what);
+    Launch();
+    const float x0 = HoleX();
+    Send({Down(spot.x, spot.y)});
+    EXPECT_EQ(gm->State(), GameState::PLAY) << "the run starts on the press";
+    EXPECT_TRUE(scene().System<eng::TouchInput>().dragging());
+    for (int i = 1; i <= 20; ++i) Send({Move(spot.x + 10.0f * static_cast<float>(i), spot.y)});
+    EXPECT_GT(std::abs(HoleX() - x0), 0.5f) << "the same press steers";
+    Send({Up(spot.x + 200, spot.y)});
+    EXPECT_EQ(gm->State(), GameState::PLAY);
+    session->Shutdown();
+    session.reset();
+  }
+}
+
+TEST_F(ReadyScreen, AnOpenPanelTakesEveryTapInsideItAndTheRoadWaits) {
+  Launch();
+  Tap("Canvas/Ready/Settings Button");
+  ASSERT_TRUE(scene().Find("Canvas/Settings")->activeInHierarchy());
+  const float x0 = HoleX();
+  // The panel's empty middle, and the dimmed screen around it.
+  for (const Spot& spot : {Spot{"panel", 300, 960}, Spot{"dim", 540, 200}}) {
+    SCOPED_TRACE(spot.what);
+    Send({Down(spot.x, spot.y), Move(spot.x + 150, spot.y)});
+    Send({Move(spot.x + 300, spot.y), Up(spot.x + 300, spot.y)});
+    EXPECT_EQ(gm->State(), GameState::READY);
+    EXPECT_FALSE(scene().System<eng::TouchInput>().dragging());
+  }
+  RunFor(0.5f);
+  EXPECT_FLOAT_EQ(HoleX(), x0);
+  EXPECT_TRUE(scene().Find("Canvas/Settings")->activeInHierarchy()) << "still open";
+
+  Tap("Canvas/Settings/Close Button");
+  Send({Down(540, 900)});
+  EXPECT_EQ(gm->State(), GameState::PLAY) << "once closed, the road starts the run again";
+}
+
+}  // namespace
