@@ -1,12 +1,11 @@
 #include "engine/render/gl/GlShader.h"
 
-#include <epoxy/gl.h>
-
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
@@ -52,8 +51,8 @@ GlShader::~GlShader() {
 
 std::string GlShader::Preamble() {
   // Desktop GL 3.3 core accepts the ES precision statements, so one preamble body
-  // serves both once the version line is swapped.
-  return "#version 330 core\n"
+  // serves both once the version line is chosen.
+  return std::string(IsEs() ? "#version 300 es\n" : "#version 330 core\n") +
          "precision highp float;\n"
          "precision highp int;\n"
          "precision highp sampler2D;\n"

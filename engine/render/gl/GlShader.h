@@ -7,7 +7,7 @@
 namespace eng::gl {
 
 // One linked shader program. Sources are written once within GLSL ES 3.00; the
-// version line is chosen here for the platform, so a phone build only swaps it.
+// version line is chosen here for the current context, desktop GL or GL ES.
 class GlShader {
  public:
   GlShader() = default;
