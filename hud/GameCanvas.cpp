@@ -74,6 +74,7 @@ void GameCanvas::Visit(eng::FieldVisitor& v) {
   v.Field("levelUpCueBadge", levelUpCueBadge);
   v.Field("levelUpCueSprite", levelUpCueSprite);
   v.Field("readyGuideHand", readyGuideHand);
+  v.Field("readyStageText", readyStageText);
   v.Field("deathValueText", deathValueText);
   v.Field("deathImage", deathImage);
   v.Field("againButton", againButton);

@@ -74,6 +74,8 @@ class GameCanvas : public eng::Component {
   std::vector<std::string> levelUpCueSprite;
   std::vector<eng::Ref<eng::Image>> levelGaugeImage;
   eng::Ref<eng::GameObject> readyGuideHand;
+  // "STAGE n" on the ready screen, where the in-play stage numbers are hidden.
+  eng::Ref<eng::Text> readyStageText;
   eng::Ref<eng::Text> deathValueText;
   eng::Ref<eng::Image> deathImage;
   eng::Ref<eng::Button> againButton;

@@ -25,6 +25,7 @@ constexpr float kThird = 1.0f / 3.0f;
 constexpr float kTwoThirds = 2.0f / 3.0f;
 constexpr const char* kNextColourAhead = "#F37200";
 constexpr const char* kNextColourPassed = "#2B2B28";
+constexpr const char* kReadyStagePrefix = "STAGE ";
 // The level-up cue pops up, stays a little over a second and shrinks away, about as
 // long as the camera takes to pull back.
 constexpr float kCuePopSeconds = 0.3f;
@@ -62,6 +63,8 @@ void PlayOverlay::InitLevelStage() {
     if (eng::Image* c = cell.Get()) c->SetFillAmount(0);
 
   if (eng::Text* t = c_.levelCurrentText.Get()) t->text = std::to_string(gm->stageLevel);
+  if (eng::Text* t = c_.readyStageText.Get())
+    t->text = kReadyStagePrefix + std::to_string(gm->stageLevel);
   if (eng::Text* t = c_.levelNextText.Get()) {
     t->text = std::to_string(GameManager::NextStageNumber(gm->stageLevel));
     t->color = Util::ToColor(kNextColourAhead);

@@ -149,6 +149,8 @@ def level_display():
 def ready_popup():
     return node("Ready", (0, 0), children=[
         # No start button: the first press on the road starts the run and steers.
+        node("Stage", (CX, 1620), (700, 130), [text("STAGE 1", 88, WHITE, 6, raycast=False)],
+             anchor=TOP),
         node("Caption", (CX, 560), (900, 150), [picture("UI/Title/Swipe To Play")], anchor=BOTTOM),
         node("Track", (CX, 420), (760, 40), [picture("UI/Ready/Swipe Track")], anchor=BOTTOM),
         # The hand swings between 160 px left and 260 px right of here, so the
@@ -256,6 +258,7 @@ def canvas():
         "levelUpCueBadge": c + "Level/Level Up Cue/Badge",
         "levelUpCueSprite": ["UI/Level/Level Badge 1", "UI/Level/Level Badge 2"],
         "readyGuideHand": c + "Ready/Guide/Hand",
+        "readyStageText": c + "Ready/Stage",
         "deathValueText": c + "Death/Panel/Message",
         "deathImage": c + "Death/Panel/Picture",
         "againButton": c + "Death/Retry Button",
