@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -248,6 +249,10 @@ int GameManager::StageTemplateNumber(int level) {
   return level;
 }
 
+int GameManager::NextStageNumber(int level) {
+  return level < std::numeric_limits<int>::max() ? level + 1 : level;
+}
+
 bool GameManager::PrepareStage(int level, bool first) {
   if (level <= 0) return false;
   eng::Image* panel = fadePanel.Get();
@@ -301,7 +306,7 @@ void GameManager::SetSplitMode(SplitMode mode, float width) {
 }
 
 void GameManager::NextPrepareStage() {
-  PrepareStage(stageLevel + 1, false);
+  PrepareStage(NextStageNumber(stageLevel), false);
 }
 void GameManager::RePrepareStage() {
   PrepareStage(stageLevel, false);
