@@ -74,6 +74,17 @@ TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
   }
 }
 
+// Stage numbers grow with every clear and are kept in 32 bits: the last one is played again
+// instead of wrapping round to a number no stage has.
+TEST_F(HoleCommandTest, TheLastStageNumberIsFollowedByItselfInsteadOfOverflowing) {
+  RunResult r = RunHole(Flags("--stage 2147483647 --autoplay --stages 2 --report json"), scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto report = nlohmann::json::parse(r.out);
+  ASSERT_EQ(report["stages"].size(), 2u) << report.dump();
+  EXPECT_EQ(report["stages"][0]["stage"], 2147483647);
+  EXPECT_EQ(report["stages"][1]["stage"], 2147483647);
+}
+
 TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndExitsOne) {
   testing_support::TempDir assets;
   std::filesystem::copy(std::string(HOLE_TEST_SOURCE_DIR) + "/assets", assets.path(),

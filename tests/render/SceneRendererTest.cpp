@@ -305,7 +305,7 @@ TEST_F(OneObjectTest, AnOutlinedFrontPieceShowsADarkRimJustOutsideItsEdge) {
   EXPECT_LT(outlined.At(edge + 20, kH / 2).distance(sky), 0.05f) << "and it ends there";
 }
 
-TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
+TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithItsFileAndTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",
            fs::copy_options::recursive);
@@ -316,6 +316,8 @@ TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
   std::string error;
   EXPECT_FALSE(broken.Init(error));
   EXPECT_NE(error.find("\"Toon/Jelly\""), std::string::npos) << error;
+  // The driver's complaint at the file and line it is about.
+  EXPECT_NE(error.find("Shaders/Toon/Jelly.glsl:2"), std::string::npos) << error;
   EXPECT_NE(error.find("error"), std::string::npos) << "the driver's log: " << error;
 
   fs::remove(assets / "Shaders/Toon/Jelly.glsl");

@@ -50,9 +50,9 @@ bool CanvasBatcher::Init(std::string& error) {
             std::to_string(ContextVersion() / 10) + "." + std::to_string(ContextVersion() % 10);
     return false;
   }
-  std::string vertex, fragment;
-  if (!GlShader::ReadSource("Canvas.vert", vertex, error) ||
-      !GlShader::ReadSource("Canvas.frag", fragment, error) ||
+  std::vector<GlShader::Source> vertex{{"Canvas.vert", ""}}, fragment{{"Canvas.frag", ""}};
+  if (!GlShader::ReadSource(vertex[0].file, vertex[0].text, error) ||
+      !GlShader::ReadSource(fragment[0].file, fragment[0].text, error) ||
       !shader_.Build("Canvas", vertex, fragment, error))
     return false;
   shader_.Use();

@@ -117,9 +117,15 @@ bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::
       !GlShader::ReadSource(family + ".frag", fragment, error) ||
       !GlShader::ReadSource("Material.glsl", materials, error))
     return false;
-  const std::string prefix = features + "\n#define MAX_MATERIALS " + std::to_string(kMaxMaterials) +
-                             "\n" + materials + "\n#line 1\n";
-  if (!shader.Build(name, prefix + vertex, prefix + fragment, error)) return false;
+  // The named shader's features switch parts of its family's stages on.
+  const std::vector<GlShader::Source> shared{
+      {name + ".glsl", features},
+      {"(the material count)", "#define MAX_MATERIALS " + std::to_string(kMaxMaterials)},
+      {"Material.glsl", materials}};
+  std::vector<GlShader::Source> vertexPieces = shared, fragmentPieces = shared;
+  vertexPieces.push_back({family + ".vert", vertex});
+  fragmentPieces.push_back({family + ".frag", fragment});
+  if (!shader.Build(name, vertexPieces, fragmentPieces, error)) return false;
   glUniformBlockBinding(shader.id(), glGetUniformBlockIndex(shader.id(), "Materials"),
                         kMaterialBinding);
   return true;
@@ -127,9 +133,11 @@ bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::
 
 bool BuildPlain(GlShader& shader, std::string name, const char* vertexFile,
                 const char* fragmentFile, std::string& error) {
-  std::string vertex, fragment;
-  return GlShader::ReadSource(vertexFile, vertex, error) &&
-         GlShader::ReadSource(fragmentFile, fragment, error) &&
+  std::vector<GlShader::Source> vertex(1), fragment(1);
+  vertex[0].file = vertexFile;
+  fragment[0].file = fragmentFile;
+  return GlShader::ReadSource(vertexFile, vertex[0].text, error) &&
+         GlShader::ReadSource(fragmentFile, fragment[0].text, error) &&
          shader.Build(std::move(name), vertex, fragment, error);
 }
 
