@@ -2,10 +2,12 @@
 // culling, sorting the draw list by its keys and filling the instance buffers. The
 // stage's renderers are copied 1 to 5 times over to show how it grows.
 //
-// Then whole frames of that stage's end drawn offscreen on Mesa's software
-// rasteriser at the window's default size, the world and the overlay: as the hole
-// rolls onto the rank marks (41 s: every mark's sign and size label in view) and on
-// the end screen with the chest open (48 s), with the draw calls each part takes.
+// Then whole frames drawn offscreen on Mesa's software rasteriser at the window's
+// default size, the world and the overlay, with the draw calls each part takes: of
+// that stage's end, as the hole rolls onto the rank marks (41 s: every mark's sign
+// and size label in view) and on the end screen with the chest open (48 s); and of
+// play on stage 3 (12 s: the road, its obstacles and the hills ahead), the frame a
+// window's players are measured on.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int kHeaviestStage = 50;
+constexpr int kPlayedStage = 3;
 constexpr float kAspect = 540.0f / 960.0f;
 
 // Copies every drawn renderer of the scene `copies` times, each copy a root object
@@ -76,7 +79,8 @@ BENCHMARK(BM_DrawListBuild)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-void BM_EndFrame(benchmark::State& state) {
+// Frames of `stage` at the game second state.range(0).
+void StageFrame(benchmark::State& state, int stage) {
   constexpr int kWidth = 540, kHeight = 960;
   const auto data = OpenShippedGameData();
   std::string error;
@@ -88,7 +92,7 @@ void BM_EndFrame(benchmark::State& state) {
     return;
   }
   {
-    GameSession session(HeadlessAutoplay(kHeaviestStage, static_cast<double>(state.range(0))));
+    GameSession session(HeadlessAutoplay(stage, static_cast<double>(state.range(0))));
     if (!session.Start()) {
       state.SkipWithError(session.error().c_str());
       return;
@@ -111,7 +115,16 @@ void BM_EndFrame(benchmark::State& state) {
   }
   CloseShippedGameData(data);
 }
+
+void BM_EndFrame(benchmark::State& state) {
+  StageFrame(state, kHeaviestStage);
+}
 BENCHMARK(BM_EndFrame)->Arg(41)->Arg(48)->Unit(benchmark::kMillisecond);
+
+void BM_PlayFrame(benchmark::State& state) {
+  StageFrame(state, kPlayedStage);
+}
+BENCHMARK(BM_PlayFrame)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

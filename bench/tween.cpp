@@ -31,7 +31,7 @@ void BM_TransformTweensFrame(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i) {
     eng::Transform& t = scene.CreateObject("Gem")->transform();
     eng::DOMove(t, {1, 2, 3}, 0.7f).SetLoops(-1, eng::LoopType::Yoyo);
-    eng::DOShakeScale(t, 0.5f, 0.2f, 10, 90, true, static_cast<uint64_t>(i))
+    eng::DOShakeScale(t, 0.5f, eng::Vec3(0.2f), {.seed = static_cast<uint64_t>(i)})
         .SetLoops(-1, eng::LoopType::Restart);
   }
   scene.Frame(kFrame);

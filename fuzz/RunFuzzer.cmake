@@ -1,5 +1,6 @@
-# Runs one fuzz target for SECONDS from INPUTS (folders and files), writing what it finds to
-# SCRATCH. Kept inputs are replayed first, so a known crash that comes back fails at once.
+# Runs one fuzz target for SECONDS from INPUTS (folders and files) with the tokens of DICT,
+# writing what it finds to SCRATCH. Kept inputs are replayed first, so a known crash that
+# comes back fails at once.
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 set(folders)
@@ -12,7 +13,7 @@ foreach(input ${INPUTS})
   endif()
 endforeach()
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=3072
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=20 -rss_limit_mb=3072 -dict=${DICT}
     -print_final_stats=1 -artifact_prefix=${SCRATCH}/ ${SCRATCH} ${folders}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -248,6 +249,10 @@ int GameManager::StageTemplateNumber(int level) {
   return level;
 }
 
+int GameManager::NextStageNumber(int level) {
+  return level < std::numeric_limits<int>::max() ? level + 1 : level;
+}
+
 bool GameManager::PrepareStage(int level, bool first) {
   if (level <= 0) return false;
   eng::Image* panel = fadePanel.Get();
@@ -255,21 +260,24 @@ bool GameManager::PrepareStage(int level, bool first) {
   if (first) {
     CreateStage(level);
   } else if (fade && panel) {
-    FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] {
-      ShowInterstitialAfter(stageLevel);
-      CreateStage(level);
-    });
+    FadePanel(0.0f, 1.0f, 0.0f).OnComplete([this, level] { MoveToStage(level); });
   } else {
-    if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
-    CreateStage(level);
-    SaveManager* save = SaveManager::Instance;
-    if (level == kReviewStage && save && !save->GetReview()) {
-      save->SetReview(true);
-      save->Save();
-      if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
-    }
+    MoveToStage(level);
   }
   return true;
+}
+
+// With or without the fade, stage 5 is where a player is asked once for a review, in
+// place of the interstitial: two prompts in a row would cover the new stage twice.
+void GameManager::MoveToStage(int level) {
+  if (level != kReviewStage) ShowInterstitialAfter(stageLevel);
+  CreateStage(level);
+  SaveManager* save = SaveManager::Instance;
+  if (level == kReviewStage && save && !save->GetReview()) {
+    save->SetReview(true);
+    save->Save();
+    if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
+  }
 }
 
 eng::Tween GameManager::FadePanel(float from, float to, float delay) {
@@ -298,7 +306,7 @@ void GameManager::SetSplitMode(SplitMode mode, float width) {
 }
 
 void GameManager::NextPrepareStage() {
-  PrepareStage(stageLevel + 1, false);
+  PrepareStage(NextStageNumber(stageLevel), false);
 }
 void GameManager::RePrepareStage() {
   PrepareStage(stageLevel, false);

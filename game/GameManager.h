@@ -60,6 +60,8 @@ class GameManager : public eng::Component {
 
   // Which stage template a stage number plays: 1 to 50 as they are, then 10 to 50 again.
   static int StageTemplateNumber(int level);
+  // The stage after `level`: numbers are 32-bit, so the last one is followed by itself.
+  static int NextStageNumber(int level);
 
   Hole* GetHoleObject() const;
   CameraControl* GetCameraControl() const;
@@ -135,6 +137,7 @@ class GameManager : public eng::Component {
   // The first stage of a launch: the saved one, else the nearest one below it that builds.
   void ResumeSavedStage();
   void GlideToEndPoint();
+  void MoveToStage(int level);
   void ShowInterstitialAfter(int leavingStage);
   // Sets the fade panel's alpha to `from` and tweens it to `to`.
   eng::Tween FadePanel(float from, float to, float delay);

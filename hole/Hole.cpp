@@ -14,6 +14,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
@@ -91,8 +92,14 @@ void Hole::Start() {
   MakeHoleMesh();
   if (eng::Renderer* r = modelRenderer.Get())
     if (auto m = r->sharedMaterial()) defaultColor = m->GetColor(kMainColor);
+  if (auto* model = dynamic_cast<eng::MeshRenderer*>(modelRenderer.Get()))
+    pit_.Create(gameObject(), *model);
   if (GameManager* gm = GameManager::Instance)
     stateSubscription_ = gm->OnChangeState.Subscribe([this] { OnStateChanged(); });
+}
+
+void Hole::LateUpdate() {
+  pit_.Follow();
 }
 
 void Hole::OnDestroy() {

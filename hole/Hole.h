@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Transform.h"
+#include "hole/HolePit.h"
 #include "hole/KeyframeCurve.h"
 
 namespace eng {
@@ -39,6 +40,7 @@ class Hole : public eng::Component {
   const char* TypeName() const override { return "Hole"; }
   void Visit(eng::FieldVisitor& v) override;
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
   void OnTriggerEnter(eng::Collider& other) override;
   void OnTriggerExit(eng::Collider& other) override;
@@ -107,4 +109,5 @@ class Hole : public eng::Component {
   eng::Sequence TipOver(eng::Ref<Obstacle> obs, float duration, float angle);
 
   eng::Subscription stateSubscription_;
+  HolePit pit_;
 };

@@ -196,7 +196,7 @@ void EndScreen::EndSpriteMove(int level, float time) {
   }
   for (size_t k = 0; k + 1 < n && !slots.empty(); ++k) {
     if (eng::RectTransform* r = signs[k].Get())
-      seq.Insert(0, eng::DOShakeScale(r->transform(), time * 0.5f, 1.0f, 10, 90.0f, true)
+      seq.Insert(0, eng::DOShakeScale(r->transform(), time * 0.5f, eng::Vec3(1.0f))
                         .SetEase(eng::Ease::OutCirc));
   }
 }

@@ -239,10 +239,10 @@ void GameCanvas::OnChangeState() {
       std::snprintf(message, sizeof message, kDeathMessage, static_cast<double>(size));
       if (eng::Text* t = deathValueText.Get()) {
         t->text = message;
-        eng::DOShakeScale(t->transform(), 0.7f, 0.2f, 5, 90.0f, true);
+        eng::DOShakeScale(t->transform(), 0.7f, eng::Vec3(0.2f), {.vibrato = 5});
       }
       if (eng::Image* image = deathImage.Get())
-        eng::DOShakeScale(image->transform(), 0.7f, 0.2f, 5, 90.0f, true);
+        eng::DOShakeScale(image->transform(), 0.7f, eng::Vec3(0.2f), {.vibrato = 5});
       break;
     }
   }

@@ -1,19 +1,56 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+
+namespace eng {
+class Selectable;
+}
 
 namespace Larkspur {
 
-// Buttons of the ad test panel.
+// The publisher's ad test panel for QA: five buttons that ask for an interstitial
+// through the interval gate, a rewarded video and the banner, and send the analytics
+// of a stage try and a clear. It sits on its own screen canvas and opens over the
+// game, by a key or by a long press on its corner while the ready screen is up; a
+// tap outside the panel closes it.
 class AdTestScript : public eng::Component {
  public:
+  // Seconds a finger rests on the corner before the panel opens.
+  static constexpr double kLongPressSeconds = 0.8;
+  // The stage whose try and clear the panel's buttons send.
+  static constexpr int kTestStage = 1;
+
   const char* TypeName() const override { return "AdTestScript"; }
+  void Visit(eng::FieldVisitor& v) override;
+  void Awake() override;
+  void Update() override;
 
   void OnClickIS();
   void OnClickRV();
   void OnClickBanner();
   void TryStage(int stageNum);
   void ClearStage(int stageNum);
+
+  void Open();
+  void Close();
+  void Toggle();
+  bool isOpen() const;
+  // Whether a long press on this control opens the panel.
+  bool IsCorner(const eng::Selectable* control) const;
+
+  // The ready screen, while which the corner takes a long press.
+  eng::Ref<eng::GameObject> readyScreen;
+
+ private:
+  void Build();
+
+  eng::Ref<eng::GameObject> panel_;
+  eng::Ref<eng::GameObject> corner_;
+  std::vector<eng::Subscription> clicks_;
 };
 
 }  // namespace Larkspur

@@ -113,42 +113,74 @@ SimulationPicture::SimulationPicture(const StageSimulator& sim, std::string titl
   zMax_ += 2;
 }
 
-bool SimulationPicture::Save(const std::filesystem::path& file, std::string& error) const {
-  const float unit = std::clamp(kMinMapPixels / (2 * halfView_), kMinUnitPixels, kMaxUnitPixels);
-  const float rowLength = std::floor(static_cast<float>(kRowPixels) / unit);
-  const int rows = std::max(1, static_cast<int>(std::ceil((zMax_ - zMin_) / rowLength)));
-  const int mapHeight = static_cast<int>(std::ceil(2 * halfView_ * unit));
-  const int block = kRowLabel + mapHeight + kGraphGap + kGraphHeight + kRowGap;
-  Raster img(kLeft + kRowPixels + kRight, kHeader + rows * block + kFooter, kBackground);
+// Where things go on the picture: the course cut into rows, each row a map of the
+// course seen from above with the radius graph under it, the rank scale at the foot.
+struct SimulationPicture::Frame {
+  Frame(float halfViewWidth, float zFirst, float zLast)
+      : halfView(halfViewWidth),
+        zMin(zFirst),
+        unit(std::clamp(kMinMapPixels / (2 * halfView), kMinUnitPixels, kMaxUnitPixels)),
+        rowLength(std::floor(static_cast<float>(kRowPixels) / unit)),
+        rows(std::max(1, static_cast<int>(std::ceil((zLast - zMin) / rowLength)))),
+        mapHeight(static_cast<int>(std::ceil(2 * halfView * unit))),
+        block(kRowLabel + mapHeight + kGraphGap + kGraphHeight + kRowGap) {}
 
-  auto rowStart = [&](int r) { return zMin_ + static_cast<float>(r) * rowLength; };
-  auto mapTop = [&](int r) { return kHeader + r * block + kRowLabel; };
-  auto graphTop = [&](int r) { return mapTop(r) + mapHeight + kGraphGap; };
-  auto px = [&](int r, float z) {
-    return kLeft + static_cast<int>(std::lround((z - rowStart(r)) * unit));
-  };
+  int Width() const { return kLeft + kRowPixels + kRight; }
+  int FootTop() const { return kHeader + rows * block; }
+  float RowStart(int r) const { return zMin + static_cast<float>(r) * rowLength; }
+  int MapTop(int r) const { return kHeader + r * block + kRowLabel; }
+  int GraphTop(int r) const { return MapTop(r) + mapHeight + kGraphGap; }
+  int Px(int r, float z) const {
+    return kLeft + static_cast<int>(std::lround((z - RowStart(r)) * unit));
+  }
   // +X is the hole's right when it faces along the course: down the picture.
-  auto py = [&](int r, float x) {
-    return mapTop(r) + static_cast<int>(std::lround((x + halfView_) * unit));
-  };
+  int Py(int r, float x) const {
+    return MapTop(r) + static_cast<int>(std::lround((x + halfView) * unit));
+  }
   // Calls draw(row, left, right) for each row a stretch of course [z0, z1] reaches.
-  auto eachRow = [&](float z0, float z1, auto draw) {
+  template <class Draw>
+  void EachRow(float z0, float z1, Draw draw) const {
     for (int r = 0; r < rows; ++r) {
-      const float a = std::max(z0, rowStart(r));
-      const float b = std::min(z1, rowStart(r) + rowLength);
-      if (a <= b) draw(r, px(r, a), px(r, b));
+      const float a = std::max(z0, RowStart(r));
+      const float b = std::min(z1, RowStart(r) + rowLength);
+      if (a <= b) draw(r, Px(r, a), Px(r, b));
     }
-  };
-  auto box = [&](float x0, float x1, float z0, float z1, Rgb c, bool filled, int thickness) {
-    eachRow(z0, z1, [&](int r, int left, int right) {
+  }
+  void Box(Raster& img, float x0, float x1, float z0, float z1, Rgb c, bool filled,
+           int thickness) const {
+    EachRow(z0, z1, [&](int r, int left, int right) {
       if (filled)
-        img.Fill(left, py(r, x0), right, py(r, x1), c);
+        img.Fill(left, Py(r, x0), right, Py(r, x1), c);
       else
-        img.Outline(left, py(r, x0), right, py(r, x1), c, thickness);
+        img.Outline(left, Py(r, x0), right, Py(r, x1), c, thickness);
     });
-  };
+  }
 
-  // Header.
+  float halfView;
+  float zMin;
+  float unit;
+  float rowLength;
+  int rows;
+  int mapHeight;
+  int block;
+};
+
+bool SimulationPicture::Save(const std::filesystem::path& file, std::string& error) const {
+  const Frame frame(halfView_, zMin_, zMax_);
+  Raster img(frame.Width(), frame.FootTop() + kFooter, kBackground);
+  float radiusMax = 0.1f;
+  for (const auto& p : sim_.passObs) radiusMax = std::max(radiusMax, p.radius);
+  DrawHeader(img);
+  DrawRows(img, frame, radiusMax);
+  DrawObstacles(img, frame);
+  DrawCheckPoints(img, frame);
+  DrawRadius(img, frame, radiusMax);
+  DrawRankScale(img, frame.FootTop());
+  DrawLegend(img, frame.FootTop() + kRankCell + 30);
+  return img.SavePng(file, error);
+}
+
+void SimulationPicture::DrawHeader(Raster& img) const {
   const auto difficulty = static_cast<int>(sim_.Difficulty());
   img.Text(kLeft, 12,
            fmt::format("{}   difficulty {}   theme T{}   gauge maxima {} {} {}", title_,
@@ -163,93 +195,103 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
           "{} scored   {} too big   {} clusters   seen from above, the course runs left to right",
           sim_.passObs.size(), sim_.failObs.size(), sim_.obsArea.size()),
       kDim, 2);
+}
 
-  float radiusMax = 0.1f;
-  for (const auto& p : sim_.passObs) radiusMax = std::max(radiusMax, p.radius);
-  const float tick = TickStep(unit);
-  for (int r = 0; r < rows; ++r) {
-    const float z0 = rowStart(r);
-    const float z1 = std::min(zMax_, z0 + rowLength);
-    // The course, the z scale and the radius graph's frame.
-    img.Fill(px(r, z0), py(r, -groundHalfWidth_), px(r, z1), py(r, groundHalfWidth_), kGround);
+// Each row's course, its z scale and the radius graph's frame.
+void SimulationPicture::DrawRows(Raster& img, const Frame& f, float radiusMax) const {
+  const float tick = TickStep(f.unit);
+  for (int r = 0; r < f.rows; ++r) {
+    const float z0 = f.RowStart(r);
+    const float z1 = std::min(zMax_, z0 + f.rowLength);
+    img.Fill(f.Px(r, z0), f.Py(r, -groundHalfWidth_), f.Px(r, z1), f.Py(r, groundHalfWidth_),
+             kGround);
     for (float z = std::ceil(z0 / tick) * tick; z <= z1; z += tick) {
-      img.Line(px(r, z), mapTop(r) - 6, px(r, z), mapTop(r) - 1, kDim);
-      img.Text(px(r, z) + 3, mapTop(r) - kRowLabel + 4, fmt::format("z {:.0f}", z), kDim, 2);
+      img.Line(f.Px(r, z), f.MapTop(r) - 6, f.Px(r, z), f.MapTop(r) - 1, kDim);
+      img.Text(f.Px(r, z) + 3, f.MapTop(r) - kRowLabel + 4, fmt::format("z {:.0f}", z), kDim, 2);
     }
-    img.Fill(px(r, z0), graphTop(r), px(r, z1), graphTop(r) + kGraphHeight, kGraphBack);
-    img.Text(6, graphTop(r) + 4, "radius", kDim, 2);
-    img.Text(6, graphTop(r) + 24, fmt::format("{:.1f}", radiusMax), kDim, 2);
+    img.Fill(f.Px(r, z0), f.GraphTop(r), f.Px(r, z1), f.GraphTop(r) + kGraphHeight, kGraphBack);
+    img.Text(6, f.GraphTop(r) + 4, "radius", kDim, 2);
+    img.Text(6, f.GraphTop(r) + 24, fmt::format("{:.1f}", radiusMax), kDim, 2);
   }
+}
 
+// The obstacles, then the clusters with their shares, then the too-big boxes on top.
+void SimulationPicture::DrawObstacles(Raster& img, const Frame& f) const {
   for (const Box& o : obstacles_) {
     if (o.kind == 2) {
-      box(o.x0, o.x1, o.z0, o.z1, kBomb, true, 1);
-      box(o.x0, o.x1, o.z0, o.z1, kBombEdge, false, 1);
+      f.Box(img, o.x0, o.x1, o.z0, o.z1, kBomb, true, 1);
+      f.Box(img, o.x0, o.x1, o.z0, o.z1, kBombEdge, false, 1);
     } else {
-      box(o.x0, o.x1, o.z0, o.z1, o.kind == 1 ? LevelColour(o.level) : kNotScored, true, 1);
+      f.Box(img, o.x0, o.x1, o.z0, o.z1, o.kind == 1 ? LevelColour(o.level) : kNotScored, true, 1);
     }
   }
   for (const auto& a : sim_.obsArea) {
     const float x0 = a.centre.x - a.size.x / 2, x1 = a.centre.x + a.size.x / 2;
     const float z0 = a.centre.z - a.size.z / 2, z1 = a.centre.z + a.size.z / 2;
-    box(x0, x1, z0, z1, kCluster, false, 1);
-    eachRow(z0, z0, [&](int r, int left, int) {
-      img.Text(left + 2, py(r, x0) + 2, fmt::format("{:.0f}%", a.share), kCluster, 1);
+    f.Box(img, x0, x1, z0, z1, kCluster, false, 1);
+    f.EachRow(z0, z0, [&](int r, int left, int) {
+      img.Text(left + 2, f.Py(r, x0) + 2, fmt::format("{:.0f}%", a.share), kCluster, 1);
     });
   }
-  for (const auto& f : sim_.failObs)
-    box(f.centre.x - f.size.x / 2, f.centre.x + f.size.x / 2, f.centre.z - f.size.z / 2,
-        f.centre.z + f.size.z / 2, kTooBig, false, 3);
-  for (const Line& cp : checkPoints_) {
-    eachRow(cp.z, cp.z, [&](int r, int left, int) {
-      const Rgb c = cp.end ? kEnd : kGate;
-      img.Fill(left - 1, mapTop(r), left + 1, mapTop(r) + mapHeight, c);
-      img.Text(left + 4, mapTop(r) + 4, cp.end ? "END" : fmt::format("gate: level {}", cp.level), c,
-               2);
-    });
-  }
+  for (const auto& b : sim_.failObs)
+    f.Box(img, b.centre.x - b.size.x / 2, b.centre.x + b.size.x / 2, b.centre.z - b.size.z / 2,
+          b.centre.z + b.size.z / 2, kTooBig, false, 3);
+}
 
-  // The hole's predicted radius: a step from each pass record to the next.
+void SimulationPicture::DrawCheckPoints(Raster& img, const Frame& f) const {
+  for (const Line& cp : checkPoints_) {
+    f.EachRow(cp.z, cp.z, [&](int r, int left, int) {
+      const Rgb c = cp.end ? kEnd : kGate;
+      img.Fill(left - 1, f.MapTop(r), left + 1, f.MapTop(r) + f.mapHeight, c);
+      img.Text(left + 4, f.MapTop(r) + 4, cp.end ? "END" : fmt::format("gate: level {}", cp.level),
+               c, 2);
+    });
+  }
+}
+
+// The hole's predicted radius: a step from each pass record to the next.
+void SimulationPicture::DrawRadius(Raster& img, const Frame& f, float radiusMax) const {
   for (size_t i = 0; i < sim_.passObs.size(); ++i) {
     const auto& p = sim_.passObs[i];
     const float zNext = i + 1 < sim_.passObs.size() ? sim_.passObs[i + 1].position.z : p.position.z;
     const Rgb c = LevelColour(p.level);
-    eachRow(p.position.z, zNext, [&](int r, int left, int right) {
-      const int y = graphTop(r) + kGraphHeight -
-                    static_cast<int>(std::lround(p.radius / radiusMax * (kGraphHeight - 6)));
+    f.EachRow(p.position.z, zNext, [&](int r, int left, int right) {
+      const int bottom = f.GraphTop(r) + kGraphHeight;
+      const int y =
+          bottom - static_cast<int>(std::lround(p.radius / radiusMax * (kGraphHeight - 6)));
       img.Fill(left, y - 1, right, y + 1, c);
-      img.Fill(left, y + 2, right, graphTop(r) + kGraphHeight, Shade(c));
-      if (p.gaugeFull)
-        img.Fill(left, graphTop(r) + kGraphHeight - 3, left + 1, graphTop(r) + kGraphHeight,
-                 kTooBig);
+      img.Fill(left, y + 2, right, bottom, Shade(c));
+      if (p.gaugeFull) img.Fill(left, bottom - 3, left + 1, bottom, kTooBig);
     });
   }
+}
 
-  // The rank scale, its three tiers and the predicted rank.
-  const int footTop = kHeader + rows * block;
+// The rank scale, its three tiers and the predicted rank.
+void SimulationPicture::DrawRankScale(Raster& img, int top) const {
   const int score = sim_.EndScore();
   for (int i = 0; i < static_cast<int>(kRankScale.size()); ++i) {
     const int x = kLeft + i * kRankCell;
     const Rgb tier = kTiers[TierOf(i)];
     const bool chosen = i == score;
-    img.Fill(x, footTop, x + kRankCell - 4, footTop + kRankCell, chosen ? tier : kGraphBack);
-    img.Outline(x, footTop, x + kRankCell - 4, footTop + kRankCell, tier, chosen ? 3 : 1);
+    img.Fill(x, top, x + kRankCell - 4, top + kRankCell, chosen ? tier : kGraphBack);
+    img.Outline(x, top, x + kRankCell - 4, top + kRankCell, tier, chosen ? 3 : 1);
     const std::string letter(1, kRankScale[static_cast<size_t>(i)]);
-    img.Text(x + (kRankCell - 4 - Raster::TextWidth(letter, 3)) / 2, footTop + 10, letter,
+    img.Text(x + (kRankCell - 4 - Raster::TextWidth(letter, 3)) / 2, top + 10, letter,
              chosen ? kBackground : tier, 3);
   }
-  img.Text(kLeft + 13 * kRankCell + 20, footTop + 12,
+  img.Text(kLeft + 13 * kRankCell + 20, top + 12,
            fmt::format("predicted rank: {}  (end score {})", sim_.rank, score), kText, 2);
+}
 
-  int lx = kLeft;
-  const int ly = footTop + kRankCell + 30;
+void SimulationPicture::DrawLegend(Raster& img, int top) {
+  int x = kLeft;
   auto legend = [&](Rgb c, bool filled, const std::string& text) {
     if (filled)
-      img.Fill(lx, ly, lx + 14, ly + 14, c);
+      img.Fill(x, top, x + 14, top + 14, c);
     else
-      img.Outline(lx, ly, lx + 14, ly + 14, c, 2);
-    img.Text(lx + 22, ly + 1, text, kText, 2);
-    lx += 22 + Raster::TextWidth(text, 2) + 30;
+      img.Outline(x, top, x + 14, top + 14, c, 2);
+    img.Text(x + 22, top + 1, text, kText, 2);
+    x += 22 + Raster::TextWidth(text, 2) + 30;
   };
   legend(kLevelColours[0], true, "level 0");
   legend(kLevelColours[1], true, "level 1");
@@ -260,8 +302,7 @@ bool SimulationPicture::Save(const std::filesystem::path& file, std::string& err
   legend(kCluster, false, "cluster, share of its level");
   legend(kGate, true, "gate");
   legend(kGround, true, "ground");
-  img.Text(kLeft, ly + 28,
+  img.Text(kLeft, top + 28,
            "under each row: the hole's predicted radius, coloured by level; red ticks: gauge full",
            kDim, 2);
-  return img.SavePng(file, error);
 }

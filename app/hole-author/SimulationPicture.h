@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class Raster;
 class StageSimulator;
 
 // The simulated stage seen from above, for the designer: the course with its gates
@@ -16,6 +17,7 @@ class SimulationPicture {
   bool Save(const std::filesystem::path& file, std::string& error) const;
 
  private:
+  struct Frame;
   struct Box {
     float x0, x1, z0, z1;
     int level;
@@ -26,6 +28,14 @@ class SimulationPicture {
     bool end;
     int level;
   };
+
+  void DrawHeader(Raster& img) const;
+  void DrawRows(Raster& img, const Frame& f, float radiusMax) const;
+  void DrawObstacles(Raster& img, const Frame& f) const;
+  void DrawCheckPoints(Raster& img, const Frame& f) const;
+  void DrawRadius(Raster& img, const Frame& f, float radiusMax) const;
+  void DrawRankScale(Raster& img, int top) const;
+  static void DrawLegend(Raster& img, int top);
 
   const StageSimulator& sim_;
   std::string title_;

@@ -112,7 +112,10 @@ eng::Json StageLinter::Structure(const eng::Json& object, const std::string& par
         fmt::format("{}: object under \"{}\": expected an object {{ ... }}", Shown(), parentPath));
     return nullptr;
   }
-  const std::string name = object.value("name", "?");
+  // A name of another kind is the loader's to report; here it only labels the path.
+  const auto named = object.find("name");
+  const std::string name =
+      named != object.end() && named->is_string() ? named->get<std::string>() : "?";
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   const std::string where = fmt::format("{}: object \"{}\"", Shown(), path);
   eng::Json sound = eng::Json::object();

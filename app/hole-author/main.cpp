@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include "app/hole-author/AuthorCommands.h"
+#include "app/wiring/CommandLineChecks.h"
 #include "app/wiring/Product.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
@@ -34,7 +36,7 @@ void AddCommon(CLI::App& sub, AuthorOptions& o, Common& c, bool stage, bool stag
   if (!stage) return;
   auto* number = sub.add_option("--stage", o.stage,
                                 "Stage number, as the game numbers it (51 plays template 10)")
-                     ->check(CLI::PositiveNumber);
+                     ->check(cli_checks::WholeNumberFrom(1, std::numeric_limits<int>::max()));
   auto* file = sub.add_option("template", o.file, "Stage template file under the asset root");
   number->excludes(file);
   file->excludes(number);
@@ -100,8 +102,17 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "hole-author: " << e.what() << "\n\n";
     const auto chosen = app.get_subcommands();
+    if (chosen.empty() && argc > 1 && argv[1][0] != '-') {
+      std::string names;
+      for (const Entry& entry : entries)
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+      std::cerr << "hole-author: unknown command \"" << argv[1] << "\"; the commands are " << names
+                << "\n\n"
+                << app.help();
+      return kBadCommandLine;
+    }
+    std::cerr << "hole-author: " << e.what() << "\n\n";
     std::cerr << (chosen.empty() ? app.help() : chosen.front()->help());
     return kBadCommandLine;
   }

@@ -163,7 +163,8 @@ CourseSpec CourseSpec::Parse(const std::string& text, const std::string& source)
   Json root;
   try {
     root = Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Bad syntax, and also a number too large for a double (out of range, not a parse error).
     throw CourseError(source + ": invalid JSON: " + e.what());
   }
   Reader r(source);

@@ -48,55 +48,52 @@ float Wobble(int i, float amount) {
   return amount * (static_cast<float>((n >> 8) & 0xFF) / 255.0f - 0.5f);
 }
 
-}  // namespace
+// The size the hole has when it stops at a mark, painted on the mark beside the lane
+// the hole rolls down, white with a dark edge so it reads on every tier's colour.
+TemplateNode SizeCanvas() {
+  TemplateNode size("Size");
+  size.Add("RectTransform", {{"sizeDelta", {kLabelWidth, kLabelHeight}}})
+      .Add("Text", {{"fontSize", kLabelFontSize},
+                    {"alignment", 2},
+                    {"outlineColor", {0.157, 0.118, 0.235, 1}},
+                    {"outlineWidth", 4}});
+  TemplateNode canvas("Canvas");
+  canvas.At({-kLabelInnerEdge - 0.5f * kLabelWidth * kLabelScale, 0.05f, 0})
+      .Rotate({90, 0, 0})
+      .Scale({kLabelScale, kLabelScale, kLabelScale})
+      .Add("Canvas", {{"renderMode", 2}})
+      .Child(std::move(size));
+  return canvas;
+}
 
-TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength) {
-  TemplateNode points("Points");
-  TemplateNode particles("Particles");
-  eng::Json endPoints = eng::Json::array();
-  eng::Json endParticles = eng::Json::array();
-  for (int i = 0; i < kEndPointCount; ++i) {
-    const float z = kFirstEndPoint + kEndPointStep * static_cast<float>(i);
-    const char* tier = i >= kHighTierFrom  ? M::kMarkHigh
-                       : i >= kMidTierFrom ? M::kMarkMid
-                                           : M::kMarkLow;
-    // The size the hole has when it stops here, painted on the mark beside the lane
-    // the hole rolls down, white with a dark edge so it reads on every tier's colour.
-    TemplateNode size("Size");
-    size.Add("RectTransform", {{"sizeDelta", {kLabelWidth, kLabelHeight}}})
-        .Add("Text", {{"fontSize", kLabelFontSize},
-                      {"alignment", 2},
-                      {"outlineColor", {0.157, 0.118, 0.235, 1}},
-                      {"outlineWidth", 4}});
-    TemplateNode canvas("Canvas");
-    canvas.At({-kLabelInnerEdge - 0.5f * kLabelWidth * kLabelScale, 0.05f, 0})
-        .Rotate({90, 0, 0})
-        .Scale({kLabelScale, kLabelScale, kLabelScale})
-        .Add("Canvas", {{"renderMode", 2}})
-        .Child(std::move(size));
-    // The rank's sign stands at the mark's other side, leaning back towards the end
-    // camera, until the hole reaches the mark and the sign joins the overlay's rank
-    // row. It comes after the size canvas so the designer's labelling finds that one.
-    TemplateNode sign("Rank");
-    sign.At({kSideOffset, kSignHeight * kSignScale * 0.5f, 0})
-        .Rotate({kSignLean, 0, 0})
-        .Scale({kSignScale, kSignScale, kSignScale})
-        .Add("Canvas", {{"renderMode", 2}})
-        .Add("RectTransform", {{"sizeDelta", {kSignWidth, kSignHeight}}})
-        .Add("Image", {{"raycastTarget", false}, {"sprite", "UI/Rank/Rank" + Num(i)}});
-    TemplateNode point("Point " + Num(i));
-    point.At({0, 0, z})
-        .Child(TemplateNode::Shape("Mark", "Cube", tier, {0, 0.015f, 0},
-                                   {floorWidth - 2, 0.02f, kEndPointStep - 0.6f}))
-        .Child(std::move(canvas))
-        .Child(std::move(sign));
-    points.Child(std::move(point));
-    endPoints.push_back("Check Point/End/Points/Point " + Num(i));
-    TemplateNode confetti = TemplateNode::Instance("Confetti " + Num(i), EffectSet::kConfetti);
-    confetti.At({Wobble(i, 4), 3, z}).Inactive();
-    particles.Child(std::move(confetti));
-    endParticles.push_back("Check Point/End/Particles/Confetti " + Num(i));
-  }
+// The rank's sign stands at the mark's other side, leaning back towards the end
+// camera, until the hole reaches the mark and the sign joins the overlay's rank row.
+TemplateNode RankSign(int i) {
+  TemplateNode sign("Rank");
+  sign.At({kSideOffset, kSignHeight * kSignScale * 0.5f, 0})
+      .Rotate({kSignLean, 0, 0})
+      .Scale({kSignScale, kSignScale, kSignScale})
+      .Add("Canvas", {{"renderMode", 2}})
+      .Add("RectTransform", {{"sizeDelta", {kSignWidth, kSignHeight}}})
+      .Add("Image", {{"raycastTarget", false}, {"sprite", "UI/Rank/Rank" + Num(i)}});
+  return sign;
+}
+
+TemplateNode EndPoint(int i, float z, float floorWidth) {
+  const char* tier = i >= kHighTierFrom  ? M::kMarkHigh
+                     : i >= kMidTierFrom ? M::kMarkMid
+                                         : M::kMarkLow;
+  TemplateNode point("Point " + Num(i));
+  // The sign comes after the size canvas so the designer's labelling finds that one.
+  point.At({0, 0, z})
+      .Child(TemplateNode::Shape("Mark", "Cube", tier, {0, 0.015f, 0},
+                                 {floorWidth - 2, 0.02f, EndSection::kEndPointStep - 0.6f}))
+      .Child(SizeCanvas())
+      .Child(RankSign(i));
+  return point;
+}
+
+TemplateNode Model(float floorWidth, float floorLength) {
   TemplateNode floor("Floor");
   floor.Layer(kGroundLayer)
       .At({0, 0, floorLength / 2 - 2})
@@ -107,8 +104,13 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
   model.Child(std::move(floor))
       .Child(TemplateNode::Shape("Finish Line", "Cube", M::kLinePaint, {0, 0.012f, 0},
                                  {floorWidth, 0.02f, 1}));
+  return model;
+}
 
-  const float decorZ = kFirstEndPoint + kEndPointStep * (kEndPointCount - 1) + 16;
+// The three end decorations, past the last mark.
+TemplateNode Decor() {
+  const float decorZ = EndSection::kFirstEndPoint +
+                       EndSection::kEndPointStep * (EndSection::kEndPointCount - 1) + 16;
   TemplateNode animal("Animal");
   animal.At({0, 0, decorZ})
       .Child(TemplateNode::Shape("Body", "Sphere", M::kFur, {0, 3, 0}, {5, 4, 7}))
@@ -133,7 +135,25 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
               .Rotate({0, 0, 90}));
   TemplateNode decor("Decor");
   decor.Child(std::move(animal)).Child(std::move(airplane)).Child(std::move(vehicle));
+  return decor;
+}
 
+}  // namespace
+
+TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength) {
+  TemplateNode points("Points");
+  TemplateNode particles("Particles");
+  eng::Json endPoints = eng::Json::array();
+  eng::Json endParticles = eng::Json::array();
+  for (int i = 0; i < kEndPointCount; ++i) {
+    const float z = kFirstEndPoint + kEndPointStep * static_cast<float>(i);
+    points.Child(EndPoint(i, z, floorWidth));
+    endPoints.push_back("Check Point/End/Points/Point " + Num(i));
+    TemplateNode confetti = TemplateNode::Instance("Confetti " + Num(i), EffectSet::kConfetti);
+    confetti.At({Wobble(i, 4), 3, z}).Inactive();
+    particles.Child(std::move(confetti));
+    endParticles.push_back("Check Point/End/Particles/Confetti " + Num(i));
+  }
   TemplateNode end("End");
   end.At({0, 0, lineZ})
       .Add("StageCheckPoint", {{"checkType", 1},
@@ -142,9 +162,9 @@ TemplateNode EndSection::Build(float lineZ, float floorWidth, float floorLength)
                                {"endObjects",
                                 {"Check Point/End/Decor/Animal", "Check Point/End/Decor/Airplane",
                                  "Check Point/End/Decor/Vehicle"}}});
-  end.Child(std::move(model))
+  end.Child(Model(floorWidth, floorLength))
       .Child(std::move(points))
       .Child(std::move(particles))
-      .Child(std::move(decor));
+      .Child(Decor());
   return end;
 }

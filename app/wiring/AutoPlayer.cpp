@@ -9,7 +9,10 @@
 #include "engine/input/InputQueue.h"
 #include "engine/input/OverlayHitTest.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/AdMediationScreen.h"
+#include "engine/platform/ReviewDialogScreen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -17,6 +20,7 @@
 #include "hole/HoleDragInput.h"
 #include "hole/VeerManualTranslate.h"
 #include "obstacles/Obstacle.h"
+#include "publisher/AdsManager.h"
 
 namespace {
 // Seconds of travel the player looks ahead.
@@ -131,10 +135,46 @@ bool AutoPlayer::TapControl(const char* method) {
   const eng::Vec2 point = *std::min_element(hits.begin(), hits.end(), [&](auto a, auto b) {
     return glm::distance(a, centre) < glm::distance(b, centre);
   });
+  TapAt(point);
+  return true;
+}
+
+void AutoPlayer::TapAt(eng::Vec2 point) {
   LiftFinger();
   auto& input = scene().System<eng::InputQueue>();
   input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerDown, point));
   input.Push(eng::InputEvent::Pointer(eng::InputEvent::Type::PointerUp, point));
+}
+
+bool AutoPlayer::AnswerPublisherScreens() {
+  const auto* ads = scene().FindObjectOfType<eng::AdMediationScreen>();
+  const auto* review = scene().FindObjectOfType<eng::ReviewDialogScreen>();
+  const Larkspur::AdsManager* manager = Larkspur::AdsManager::Instance;
+  const eng::GameObject* loading = manager ? manager->pannelLoading.Get() : nullptr;
+  const bool adUp = ads && ads->card() != eng::AdMediationScreen::Card::None;
+  const bool dialogUp = review && review->dialogOpen();
+  if (!adUp && !dialogUp && !(loading && loading->activeInHierarchy())) {
+    closeTarget_.Reset();
+    return false;
+  }
+  LiftFinger();
+  // A rewarded video is watched to its end, so its reward is never lost.
+  eng::Button* target = dialogUp ? review->notNowButton()
+                        : adUp && ads->finished() ? ads->closeButton()
+                                                  : nullptr;
+  const double now = time().unscaledTime;
+  if (target != closeTarget_.Get()) {
+    closeTarget_.Reset(target);
+    closeSince_ = now;
+    closeTappedAt_ = -1;
+  }
+  const bool mayTap = closeTappedAt_ < 0 || now - closeTappedAt_ >= kRetapSeconds;
+  if (target && target->gameObject().activeInHierarchy() && now - closeSince_ >= closeDelay &&
+      mayTap) {
+    const auto corners = target->gameObject().GetComponent<eng::RectTransform>()->GetWorldCorners();
+    TapAt({(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
+    closeTappedAt_ = now;
+  }
   return true;
 }
 
@@ -261,6 +301,7 @@ float AutoPlayer::ChooseTargetX(float holeX, float holeZ, float holeSize, int ho
 }
 
 void AutoPlayer::Update() {
+  if (AnswerPublisherScreens()) return;
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
   if (gm->GetStageObject() != stage_.Get()) {

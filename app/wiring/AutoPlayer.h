@@ -5,17 +5,23 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "game/Definition.h"
 #include "hole/HoleDragInput.h"
 
 class Obstacle;
+namespace eng {
+class Button;
+}
 
 // The game's own QA player: it taps to start the run and steers by dragging a
 // finger on the road, toward the nearest obstacle ahead that fits the hole and
 // away from bombs; after a lost run it taps retry, and after a clear, while it
 // has stages left to play, the end screen's next control. Its finger goes through
 // the same input queue as the window's pointer, so a recording of its run replays
-// without it. It has no randomness, so a run repeats exactly.
+// without it. It has no randomness, so a run repeats exactly. When a test ad
+// covers the game it waits for the ad's close button and taps it, and it answers
+// the rating dialog with "Not now".
 class AutoPlayer : public eng::Component {
  public:
   void Update() override;
@@ -29,6 +35,8 @@ class AutoPlayer : public eng::Component {
   float nextDelay = 2.0f;
   // Clears after which it moves on to the next stage; none leaves it on the clear screen.
   int nextStages = 0;
+  // Real seconds a close button or the dialog has been up before it is tapped.
+  float closeDelay = 0.5f;
 
  private:
   struct Lane {
@@ -47,6 +55,10 @@ class AutoPlayer : public eng::Component {
   // on top; a scene with no such control gets the action itself. False while the
   // control is not there to tap yet.
   bool TapControl(const char* method);
+  // While the publisher's screens are up (the loading panel, a test ad, the rating
+  // dialog) the player deals with them and nothing else; false when none is up.
+  bool AnswerPublisherScreens();
+  void TapAt(eng::Vec2 point);
 
   // One obstacle as the player last saw it. Most of a course stands still, so where
   // it lies is read again only after the shared list of transform versions says it
@@ -80,4 +92,8 @@ class AutoPlayer : public eng::Component {
   double stateSince_ = 0;
   // Game time of this screen's tap; negative before it.
   double tappedAt_ = -1;
+  // Unscaled time the close button or dialog on show appeared, and of its last tap.
+  eng::Ref<eng::Button> closeTarget_;
+  double closeSince_ = 0;
+  double closeTappedAt_ = -1;
 };

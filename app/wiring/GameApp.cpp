@@ -8,16 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <thread>
 
 #include "app/wiring/AutoPlayer.h"
+#include "app/wiring/CommandLineChecks.h"
 #include "app/wiring/GameWindow.h"
 #include "app/wiring/InputRecorder.h"
 #include "app/wiring/InputReplay.h"
 #include "app/wiring/InputRouter.h"
 #include "app/wiring/OffscreenFrames.h"
 #include "app/wiring/Product.h"
+#include "app/wiring/PublisherRecorder.h"
 #include "app/wiring/RunRecorder.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -41,18 +44,21 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kGameScene = "Game";
 constexpr const char* kSplashScene = "Startup";
+constexpr const char* kPublisherPrefab = "Prefabs/Publisher";
 }  // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
   AppOptions o;
   CLI::App app{"hole: steer the hole, swallow what fits, grow through three levels."};
   app.add_flag("--headless", o.headless, "Run without a window, frames back to back");
-  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  app.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(cli_checks::WholeNumberAtLeast(1));
   app.add_option("--seconds", o.seconds, "Stop after this much game time")
-      ->check(CLI::PositiveNumber);
+      ->check(cli_checks::NumberAbove(0));
   app.add_option("--fps", o.fps, "Frame rate; headless frames last 1/fps seconds")
-      ->check(CLI::Range(1.0, 1000.0));
-  app.add_option("--stage", o.stage, "Stage number to play")->check(CLI::PositiveNumber);
+      ->check(cli_checks::NumberFrom(1, 1000));
+  app.add_option("--stage", o.stage, "Stage number to play")
+      ->check(cli_checks::WholeNumberFrom(1, std::numeric_limits<int>::max()));
   app.add_option("--data", o.dataDir, "Folder for saved progress and logs");
   app.add_option("--assets", o.assetsDir, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", o.seed, "Seed for everything random");
@@ -64,7 +70,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
       app.add_flag("--autoplay", o.autoplay, "Let the built-in player start and steer the run");
   app.add_option("--stages", o.stages,
                  "Autoplay: clear this many stages in turn, moving on through the next control")
-      ->check(CLI::PositiveNumber)
+      ->check(cli_checks::WholeNumberFrom(1, std::numeric_limits<int>::max()))
       ->needs(autoplay);
   app.add_flag("--realtime", o.realtime,
                "Headless: pace frames to the wall clock (to watch timed network retries)");
@@ -89,7 +95,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
   app.add_option("--screenshot", o.screenshot, "Write a frame to this PNG file");
   app.add_option("--screenshot-at", o.screenshotAt,
                  "Game second of the screenshot (default: the last frame)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(cli_checks::NumberAtLeast(0));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -140,7 +146,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
   }
-  if (SaveManager* save = SaveManager::Instance) r["gems"] = save->GetGem();
+  // What a restart would find, like the attempts' own gem figures: gems still on
+  // their way to the counter when the run stopped were never saved.
+  r["gems"] = RunRecorder::SavedGems();
   if (const RunRecorder* rec = scene.FindObjectOfType<RunRecorder>(true)) {
     if (stagesList) {
       r["stages"] = rec->AllJson();
@@ -150,6 +158,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
         if (it.key() != "stage") r[it.key()] = it.value();
     }
   }
+  if (const auto* publisher = scene.FindObjectOfType<PublisherRecorder>(true))
+    r["publisher"] = publisher->Json();
   r["levelUpSeconds"] = stats.levelUpSeconds;
   if (!stats.drawCalls.empty()) {
     r["render"] = {
@@ -219,11 +229,15 @@ bool GameSession::Start() {
       return false;
   }
   scene_->random().Seed(options_.seed);
-  // Game-clock time keeps the stand-in SDKs deterministic in a headless run.
+  // Game-clock time keeps the stand-in SDKs deterministic in a headless run, and so
+  // does real time that runs with the frames: the interstitial interval then falls
+  // on the same frames however fast the machine is.
   eng::Scene* scene = scene_.get();
+  if (options_.headless && !options_.realtime)
+    scene_->time().realClock = [scene] { return scene->time().unscaledTime; };
   eng::InstallDesktopSdks({eng::AppPaths::DataDir(), options_.seed,
                            [scene] { return scene->time().unscaledTime; },
-                           product::kPackageIdentifier, !options_.headless});
+                           product::kPackageIdentifier, !options_.headless, scene});
   // The theme writes its gradient into the scene's sky material.
   scene_->renderSettings().SetSkyMaterial(kSkyMaterial);
   auto& scenes = scene_->System<eng::SceneManager>();
@@ -231,10 +245,15 @@ bool GameSession::Start() {
   eng::GameObject* runRecorder = scene_->CreateObject("Run Recorder");
   runRecorder->SetDontDestroyOnLoad(true);
   runRecorder_.Reset(runRecorder->AddComponent<RunRecorder>());
+  runRecorder->AddComponent<PublisherRecorder>();
   sceneLoads_ = scenes.sceneLoaded.Subscribe([this, &scenes] {
     if (scenes.activeSceneName() == kGameScene) OnGameSceneLoaded();
   });
   try {
+    // The publisher's services come with the splash and outlive it; a run that
+    // starts on the game scene brings them in itself, so one set serves either way.
+    if (options_.firstScene == kGameScene)
+      eng::Instantiate(*scene_, *eng::Resources::LoadOrThrow<eng::Template>(kPublisherPrefab));
     scenes.LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
     error_ = e.what();
@@ -260,6 +279,7 @@ void GameSession::OnGameSceneLoaded() {
   gameStarted_ = true;
   stats_.gameStartSeconds = scene_->time().time;
   if (RunRecorder* rec = runRecorder_.Get()) rec->timeOrigin = stats_.gameStartSeconds;
+  if (auto* publisher = scene_->FindObjectOfType<PublisherRecorder>(true)) publisher->MarkGameStart();
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
 }
 
@@ -314,7 +334,10 @@ void GameSession::RecordRender(int drawCalls, long long triangles,
 
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
-  if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
+  // A window gives a report on its way a moment to arrive; a headless run quits at
+  // once, leaving it to the next start.
+  if (auto* http = scene_->FindSystem<eng::HttpSystem>())
+    http->http().Drain(options_.headless ? 0.0 : kShutdownGraceSeconds);
   Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }

@@ -45,8 +45,12 @@ bool GameWindow::Frame(GameSession& session) {
   const eng::SdlWindow::Events events = window_.Poll(input_);
   auto& queue = session.scene().System<eng::InputQueue>();
   for (const eng::InputEvent& e : input_) queue.Push(e);
-  // Whatever happens to the window next, the player's progress is already on disk.
-  if (events.focusLost) eng::Prefs::Default().Save();
+  if (events.focusLost) {
+    // Whatever happens to the window next, the player's progress is already on disk.
+    eng::Prefs::Default().Save();
+    session.scene().SendApplicationFocus(false);
+  }
+  if (events.focusGained) session.scene().SendApplicationFocus(true);
   if (events.closed) return false;
   int played = 0;
   if (!PlayDueSteps(session, start, played)) {

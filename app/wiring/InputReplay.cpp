@@ -10,6 +10,10 @@
 
 namespace {
 
+// A day of play at 60 frames a second. A replay runs to its end frame, so a larger one is
+// a damaged file, not a run anyone played.
+constexpr long kLongestRun = 60L * 60 * 60 * 24;
+
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> out;
@@ -72,8 +76,9 @@ bool InputReplay::Parse(const std::string& text, const std::string& name, std::s
     }
     if (end_) return fail("nothing may follow the \"end\" line");
     long frame = 0;
-    if (!Number(w[0], frame) || frame < 0)
-      return fail("expected a frame number (0 or more), found \"" + w[0] + "\"");
+    if (!Number(w[0], frame) || frame < 0 || frame > kLongestRun)
+      return fail("expected a frame number from 0 to " + std::to_string(kLongestRun) +
+                  ", found \"" + w[0] + "\"");
     if (frame < lastFrame)
       return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame));
     lastFrame = frame;
@@ -97,6 +102,8 @@ bool InputReplay::Parse(const std::string& text, const std::string& name, std::s
     entries_.push_back({frame, e});
   }
   if (!sawMagic) return fail("empty input recording");
+  // The recorder writes its lines as they happen, so a run that died leaves no end line.
+  if (!end_) return fail("no \"end\" line: the recording stops before its run ended");
   return true;
 }
 

@@ -8,11 +8,13 @@
 #include "engine/input/InputQueue.h"
 #include "engine/input/OverlayHitTest.h"
 #include "engine/input/TouchInput.h"
+#include "engine/platform/AppCover.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonCall.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Toggle.h"
 #include "game/GameManager.h"
+#include "publisher/AdTestScript.h"
 
 namespace {
 
@@ -44,6 +46,16 @@ void InputRouter::BeforeFrame(long frame) {
     for (const eng::InputEvent& e : live) Apply(e);
   }
   SteerByKeys();
+  WatchLongPress();
+}
+
+void InputRouter::WatchLongPress() {
+  if (!pointerDown_ || longPressed_ || !pressed_) return;
+  if (scene_.time().unscaledTime - pressedAt_ < Larkspur::AdTestScript::kLongPressSeconds) return;
+  auto* panel = scene_.FindObjectOfType<Larkspur::AdTestScript>();
+  if (!panel || !panel->IsCorner(pressed_.Get())) return;
+  longPressed_ = true;
+  panel->Open();
 }
 
 bool InputRouter::TakeScreenshotRequest() {
@@ -81,6 +93,8 @@ void InputRouter::Press(eng::Vec2 p) {
   const eng::OverlayHit hit = eng::ControlAt(scene_, p);
   if (hit.control) {
     pressed_.Reset(hit.control);
+    pressedAt_ = scene_.time().unscaledTime;
+    longPressed_ = false;
     return;
   }
   swallowed_ = hit.taken;
@@ -116,6 +130,8 @@ void InputRouter::Release(eng::Vec2 p) {
 }
 
 void InputRouter::KeyDown(eng::Key key) {
+  const bool covered = scene_.System<eng::AppCover>().covered();
+  if (covered && key != eng::Key::Escape && key != eng::Key::F12) return;
   switch (key) {
     case eng::Key::Left:
     case eng::Key::A:
@@ -134,6 +150,9 @@ void InputRouter::KeyDown(eng::Key key) {
       break;
     case eng::Key::N:
       Next();
+      break;
+    case eng::Key::T:
+      if (auto* panel = scene_.FindObjectOfType<Larkspur::AdTestScript>()) panel->Toggle();
       break;
     case eng::Key::Escape:
       quit_ = true;

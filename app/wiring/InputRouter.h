@@ -17,7 +17,9 @@ class InputReplay;
 // is a finger on the road, which starts a ready stage at once and steers by its
 // sideways movement through eng::TouchInput from that first press on. Keys
 // work the same controls: arrows or A/D steer, Space/Enter start or confirm, R
-// retries, N moves on to the next stage, Esc quits, F12 asks for a screenshot.
+// retries, N moves on to the next stage, T opens or closes the ad test panel, Esc
+// quits, F12 asks for a screenshot. While a platform screen (an ad, the rating
+// dialog) covers the game, only its own controls, Esc and F12 answer.
 class InputRouter {
  public:
   // Keyboard steering moves this share of the screen width per frame, like a
@@ -52,6 +54,7 @@ class InputRouter {
   void Next();
   void SteerByKeys();
   bool StageChangePending() const;
+  void WatchLongPress();
 
   eng::Scene& scene_;
   InputRecorder* recorder_ = nullptr;
@@ -60,6 +63,9 @@ class InputRouter {
   bool pointerDown_ = false;
   eng::Vec2 pointer_{0, 0};
   eng::Ref<eng::Selectable> pressed_;
+  // Unscaled time of the press on pressed_; a long press there may open a panel.
+  double pressedAt_ = 0;
+  bool longPressed_ = false;
   // The press landed on a panel: it neither steers nor starts anything.
   bool swallowed_ = false;
   bool leftHeld_ = false;

@@ -22,6 +22,9 @@ flat in vec4 v_fogColor;
 #ifdef SPECULAR
 flat in vec3 v_specColor;
 #endif
+#ifdef PIT
+flat in vec2 v_pitBand;
+#endif
 
 uniform sampler2D u_mainTex;
 uniform sampler2DShadow u_shadowMap;
@@ -29,17 +32,17 @@ uniform float u_shadowsOn;
 uniform vec3 u_lightDir;
 uniform vec3 u_cameraPos;
 uniform vec3 u_horizon;
-uniform float u_pitTop;
-uniform float u_pitFade;
 
 layout(location = 0) out vec4 o_color;
 
 void main() {
 #ifdef PIT
-  // The pit's walls fall from the rim colour at the opening into the dark below,
-  // with a thin light lip, so the depth reads and what drops in is seen dropping.
-  float below = u_pitTop - v_worldPos.y;
-  vec3 wall = mix(v_rimColor.rgb * 1.3, v_main.rgb * 0.6, smoothstep(0.0, u_pitFade, below));
+  // The pit's walls fall from the rim colour at the opening (the top of the
+  // material's fog band) into the dark at its bottom, with a thin light lip, so the
+  // depth reads and what drops in is seen dropping.
+  float below = v_pitBand.y - v_worldPos.y;
+  float fade = max(v_pitBand.y - v_pitBand.x, 0.01);
+  vec3 wall = mix(v_rimColor.rgb * 1.3, v_main.rgb * 0.6, smoothstep(0.0, fade, below));
   float lip = 1.0 - smoothstep(0.04, 0.1, below);
   o_color = vec4(mix(wall, v_rimColor.rgb * 2.2, lip), 1.0);
 #else

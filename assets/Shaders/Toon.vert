@@ -38,6 +38,9 @@ flat out vec4 v_fogColor;  // rgb, glossiness
 #ifdef SPECULAR
 flat out vec3 v_specColor;
 #endif
+#ifdef PIT
+flat out vec2 v_pitBand;  // the material's fog band: fully dark, opening
+#endif
 
 void main() {
   MaterialData mat = u_materials[int(i_material.x)];
@@ -78,6 +81,9 @@ void main() {
   v_fogColor = vec4(mat.fogColor.rgb, mat.rim.w);
 #ifdef SPECULAR
   v_specColor = mat.specColor.rgb;
+#endif
+#ifdef PIT
+  v_pitBand = mat.fog.yz;
 #endif
   gl_Position = u_viewProj * world;
 }

@@ -288,4 +288,16 @@ void Scene::Frame(float dt) {
   CompactBehaviours();
 }
 
+void Scene::SendApplicationFocus(bool focus) {
+  std::vector<Component*> listeners;
+  for (Transform* root : roots_) {
+    auto part = root->gameObject().GetComponentsInChildren<Component>();
+    listeners.insert(listeners.end(), part.begin(), part.end());
+  }
+  std::vector<Ref<Component>> refs(listeners.begin(), listeners.end());
+  // A handler may destroy another listener; it then no longer hears of it.
+  for (Ref<Component>& c : refs)
+    if (Component* live = c.Get(); live && live->enabled()) live->OnApplicationFocus(focus);
+}
+
 }  // namespace eng

@@ -91,6 +91,9 @@ class Scene {
 
   // Runs one frame of dt seconds of unscaled time.
   void Frame(float dt);
+  // Tells every active component that the application went to the background
+  // (false) or came back (true).
+  void SendApplicationFocus(bool focus);
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }

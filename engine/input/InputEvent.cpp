@@ -6,7 +6,7 @@
 namespace eng {
 
 namespace {
-constexpr std::array<std::pair<Key, std::string_view>, 10> kKeyNames{{
+constexpr std::array<std::pair<Key, std::string_view>, 11> kKeyNames{{
     {Key::Left, "left"},
     {Key::Right, "right"},
     {Key::A, "a"},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<Key, std::string_view>, 10> kKeyNames{{
     {Key::R, "r"},
     {Key::N, "n"},
     {Key::Escape, "escape"},
+    {Key::T, "t"},
     {Key::F12, "f12"},
 }};
 constexpr std::array<std::pair<InputEvent::Type, std::string_view>, 5> kTypeNames{{

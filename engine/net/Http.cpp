@@ -19,11 +19,6 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 }  // namespace
 
 struct Http::Request {
@@ -32,6 +27,8 @@ struct Http::Request {
   curl_slist* headers = nullptr;
   std::vector<std::uint8_t> body;
   std::string response;
+  size_t maxReply = 0;
+  bool replyTooLarge = false;
   HttpCallback onDone;
   std::array<char, CURL_ERROR_SIZE> errorText{};
   std::optional<HttpResult> result;
@@ -53,8 +50,11 @@ struct Http::Request {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.empty() ? &kNoBody : body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    maxReply = options.maxReplyBytes;
+    // An announced size over the limit ends the transfer before any of the body is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReply));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText.data());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     // Signals would interrupt the game's main thread for resolver time-outs.
@@ -66,13 +66,29 @@ struct Http::Request {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   }
 
+  // A body of unannounced size is stopped where it passes the limit: returning less than
+  // was handed over aborts the transfer.
+  static size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Request*>(user);
+    const size_t n = size * count;
+    if (n > self->maxReply - self->response.size()) {
+      self->replyTooLarge = true;
+      return 0;
+    }
+    self->response.append(data, n);
+    return n;
+  }
+
   void Finish(CURLcode code) {
     HttpResult r;
     r.curlCode = code;
     r.networkError = code != CURLE_OK;
-    if (r.networkError) r.error = errorText[0] ? errorText.data() : curl_easy_strerror(code);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-    r.body = std::move(response);
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && replyTooLarge))
+      r.error = "the reply is larger than " + std::to_string(maxReply) + " bytes";
+    else if (r.networkError)
+      r.error = errorText[0] ? errorText.data() : curl_easy_strerror(code);
+    if (!r.networkError) r.body = std::move(response);
     result = std::move(r);
   }
 

@@ -31,6 +31,8 @@ struct HttpResult {
 struct HttpOptions {
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds totalTimeout{30'000};
+  // A reply is kept in memory whole; a longer one fails the request and is not read on.
+  size_t maxReplyBytes = 64 * 1024;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;

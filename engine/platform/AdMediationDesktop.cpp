@@ -132,16 +132,22 @@ void AdMediationDesktop::Show(Format format, const std::string& adUnitId) {
   }
   const AdInfo info = *slot.loaded;
   slot.loaded.reset();
-  showing_ = ShownAd{format, info};
-  const uint64_t id = ++showId_;
+  const double opensAt = Now() + options_.openSeconds;
+  const double runs =
+      format == Format::Interstitial ? options_.interstitialSeconds : options_.rewardedSeconds;
+  showing_ = ShownAd{format, info, opensAt, opensAt + runs};
   auto& paid = format == Format::Interstitial ? OnInterstitialAdRevenuePaidEvent
                                               : OnRewardedAdRevenuePaidEvent;
-  At(0, [&paid, info] { paid.Raise(info.adUnitId, info); });
-  if (options_.autoCloseAfter) At(*options_.autoCloseAfter, [this, id] { Finish(id); });
+  At(options_.openSeconds, [&paid, info] { paid.Raise(info.adUnitId, info); });
 }
 
-void AdMediationDesktop::Finish(uint64_t showId) {
-  if (!showing_ || showId != showId_) return;
+void AdMediationDesktop::Close() {
+  if (!showing_ || Now() < showing_->opensAt) return;
+  if (showing_->format == Format::Interstitial && Now() < showing_->endsAt) return;
+  Finish();
+}
+
+void AdMediationDesktop::Finish() {
   const ShownAd shown = *showing_;
   showing_.reset();
   const std::string& unit = shown.info.adUnitId;
@@ -149,12 +155,9 @@ void AdMediationDesktop::Finish(uint64_t showId) {
     OnInterstitialHiddenEvent.Raise(unit, shown.info);
     return;
   }
-  OnRewardedAdReceivedRewardEvent.Raise(unit, AdReward{"reward", 1}, shown.info);
+  if (Now() >= shown.endsAt)
+    OnRewardedAdReceivedRewardEvent.Raise(unit, AdReward{"reward", 1}, shown.info);
   OnRewardedAdHiddenEvent.Raise(unit, shown.info);
-}
-
-void AdMediationDesktop::Close() {
-  if (showing_) Finish(showId_);
 }
 
 void AdMediationDesktop::LoadInterstitial(const std::string& adUnitId) {
@@ -204,6 +207,12 @@ void AdMediationDesktop::HideBanner(const std::string& adUnitId) {
 
 bool AdMediationDesktop::IsBannerVisible(const std::string& adUnitId) const {
   return visibleBanners_.contains(adUnitId);
+}
+
+std::vector<std::string> AdMediationDesktop::VisibleBanners() const {
+  std::vector<std::string> units;
+  for (const auto& [unit, generation] : visibleBanners_) units.push_back(unit);
+  return units;
 }
 
 void AdMediationDesktop::PayBanner(const std::string& adUnitId, uint64_t generation) {

@@ -14,10 +14,11 @@
 
 namespace eng {
 
-// A stand-in for the mediation SDK on a desktop: loads answer after a simulated
-// latency, a share of them fail for lack of fill, every shown ad pays a seeded
-// revenue, and a shown ad closes by itself after a few seconds (or when Close is
-// called, once something draws it). Notifications wait for Poll on the main thread.
+// A stand-in for the mediation SDK on a desktop and in a browser: loads answer after
+// a simulated latency, a share of them fail for lack of fill, and every shown ad pays
+// a seeded revenue. A shown ad opens after a moment, runs for its time and stays on
+// screen until the player closes it (AdMediationScreen draws it); a rewarded video
+// closed before its end grants nothing. Notifications wait for Poll on the main thread.
 class AdMediationDesktop : public AdMediation, public PolledService {
  public:
   struct Options {
@@ -25,8 +26,11 @@ class AdMediationDesktop : public AdMediation, public PolledService {
     double minLatency = 0.3;  // seconds from a load request to its answer
     double maxLatency = 1.5;
     double fillFailureRate = 0.1;
-    // Seconds a shown ad stays on screen; empty: until Close.
-    std::optional<double> autoCloseAfter = 3.0;
+    // Seconds from a show to the ad being on screen, as an SDK takes to present it.
+    double openSeconds = 0.6;
+    // Seconds an ad runs before it may be closed (interstitial) or grants its reward.
+    double interstitialSeconds = 5;
+    double rewardedSeconds = 10;
     double bannerRefreshSeconds = 30;
     // Seconds since some fixed start; the steady clock unless a test drives it.
     std::function<double()> clock;
@@ -36,6 +40,8 @@ class AdMediationDesktop : public AdMediation, public PolledService {
   struct ShownAd {
     Format format;
     AdInfo info;
+    double opensAt = 0;  // on the stand-in's clock
+    double endsAt = 0;
   };
 
   explicit AdMediationDesktop(Options options);
@@ -61,11 +67,17 @@ class AdMediationDesktop : public AdMediation, public PolledService {
 
   void Poll() override;
 
-  // The full-screen ad on show, for whatever draws it.
+  // The full-screen ad asked for, from the show until it is closed; on screen from
+  // its opensAt on.
   const std::optional<ShownAd>& Showing() const { return showing_; }
-  // Ends the ad on show as if the player closed it.
+  // The player's close: an interstitial closes once its time is up, a rewarded video
+  // at any time after it opened, granting its reward only when it has run to its end.
   void Close();
   bool IsBannerVisible(const std::string& adUnitId) const;
+  // The banners on show, by unit id.
+  std::vector<std::string> VisibleBanners() const;
+  // Seconds on the stand-in's clock.
+  double Now() const;
 
  private:
   struct Slot {
@@ -73,12 +85,11 @@ class AdMediationDesktop : public AdMediation, public PolledService {
     std::optional<AdInfo> loaded;
   };
   void At(double delay, std::function<void()> fn);
-  double Now() const;
   double Latency();
   AdInfo MakeInfo(const std::string& adUnitId);
   void Load(Format format, const std::string& adUnitId);
   void Show(Format format, const std::string& adUnitId);
-  void Finish(uint64_t showId);
+  void Finish();
   void PayBanner(const std::string& adUnitId, uint64_t generation);
   std::map<std::string, Slot>& Slots(Format format);
 
@@ -98,7 +109,6 @@ class AdMediationDesktop : public AdMediation, public PolledService {
   std::map<std::string, Slot> interstitials_;
   std::map<std::string, Slot> rewarded_;
   std::optional<ShownAd> showing_;
-  uint64_t showId_ = 0;
   std::set<std::string> banners_;
   std::map<std::string, uint64_t> visibleBanners_;  // unit id -> generation of its showing
   uint64_t bannerGeneration_ = 0;

@@ -10,6 +10,11 @@ AnalyticsDesktop::AnalyticsDesktop(std::filesystem::path dataDir,
     : file_(std::move(dataDir) / kFileName), checkDelay_(checkDelay) {}
 
 AnalyticsDesktop::~AnalyticsDesktop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_.notify_all();
   JoinWorker();
 }
 
@@ -24,8 +29,12 @@ void AnalyticsDesktop::JoinWorker() {
 
 void AnalyticsDesktop::CheckAndFixDependenciesAsync(DependencyHandler onDone) {
   JoinWorker();
-  worker_ = std::thread([delay = checkDelay_, onDone = std::move(onDone)] {
-    std::this_thread::sleep_for(delay);
+  worker_ = std::thread([this, onDone = std::move(onDone)] {
+    {
+      std::unique_lock lock(mutex_);
+      if (stop_.wait_for(lock, checkDelay_, [this] { return stopping_; })) return;
+    }
+    // Nothing of this object is touched from here: the handler may end it.
     onDone(DependencyStatus::Available);
   });
 }

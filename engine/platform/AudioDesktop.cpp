@@ -13,7 +13,6 @@ namespace eng {
 
 namespace {
 constexpr int kRate = 44100;
-constexpr int kChannels = 24;
 constexpr int kBufferFrames = 512;
 constexpr const char* kExtension = ".wav";
 
@@ -27,24 +26,24 @@ std::unique_ptr<AudioDesktop> AudioDesktop::Open(std::string& warning) {
     warning = std::string("no sound device (") + SDL_GetError() + ")";
     return nullptr;
   }
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+  // The mix is always 16-bit stereo, whatever the device takes (SDL converts): the
+  // effect mixer and the pitched copies work on that layout.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     warning = std::string("the sound device cannot be opened (") + Mix_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_AllocateChannels(kChannels);
-  std::unique_ptr<AudioDesktop> audio(new AudioDesktop());
-  int rate = 0, channels = 0;
+  int rate = kRate, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&rate, &format, &channels);
-  // Pitched copies are made by resampling the decoded samples, which needs to know
-  // their layout; any other layout plays every effect at its own pitch.
-  audio->stereoS16_ = format == AUDIO_S16SYS && channels == 2;
+  std::unique_ptr<AudioDesktop> audio(new AudioDesktop(rate));
+  Mix_SetPostMix(&AudioDesktop::MixEffects, audio.get());
   return audio;
 }
 
 AudioDesktop::~AudioDesktop() {
-  Mix_HaltChannel(-1);
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltMusic();
   if (music_) Mix_FreeMusic(music_);
   for (auto& [path, sound] : sounds_) {
@@ -72,7 +71,7 @@ AudioDesktop::Sound* AudioDesktop::Find(std::string_view path) {
 
 Mix_Chunk* AudioDesktop::Pitched(Sound& sound, float pitch) {
   const int key = static_cast<int>(std::lround(pitch * 100));
-  if (key == 100 || key <= 0 || !stereoS16_) return sound.chunk;
+  if (key == 100 || key <= 0) return sound.chunk;
   auto it = sound.pitched.find(key);
   if (it != sound.pitched.end()) return it->second.first;
   // Linear interpolation is plenty for short effects a few semitones apart.
@@ -96,22 +95,26 @@ Mix_Chunk* AudioDesktop::Pitched(Sound& sound, float pitch) {
   return chunk;
 }
 
-int AudioDesktop::FreeChannel() const {
-  const int free = Mix_GroupAvailable(-1);
-  // With every channel busy the oldest effect gives way: the newest moment matters most.
-  return free >= 0 ? free : Mix_GroupOldest(-1);
+void AudioDesktop::MixEffects(void* self, unsigned char* stream, int bytes) {
+  auto* audio = static_cast<AudioDesktop*>(self);
+  const std::lock_guard lock(audio->mixing_);
+  audio->mixer_.Mix(reinterpret_cast<int16_t*>(stream),
+                    static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
+}
+
+int AudioDesktop::playingEffects() {
+  const std::lock_guard lock(mixing_);
+  return mixer_.playing();
 }
 
 void AudioDesktop::PlayEffect(std::string_view path, float volume, float pitch) {
   if (muted_ || volume <= 0 || !std::isfinite(pitch)) return;
   Sound* sound = Find(path);
   if (!sound) return;
-  Mix_Chunk* chunk = Pitched(*sound, pitch);
-  const int channel = FreeChannel();
-  if (channel < 0) return;
-  Mix_HaltChannel(channel);
-  Mix_Volume(channel, MixVolume(volume));
-  Mix_PlayChannel(channel, chunk, 0);
+  const Mix_Chunk* chunk = Pitched(*sound, pitch);
+  const std::lock_guard lock(mixing_);
+  mixer_.Play(reinterpret_cast<const int16_t*>(chunk->abuf), chunk->alen / (2 * sizeof(int16_t)),
+              std::clamp(volume, 0.0f, 1.0f));
 }
 
 void AudioDesktop::PlayMusic(std::string_view path) {
@@ -145,7 +148,10 @@ void AudioDesktop::SetMusicVolume(float volume) {
 
 void AudioDesktop::SetMuted(bool muted) {
   muted_ = muted;
-  if (muted) Mix_HaltChannel(-1);
+  if (muted) {
+    const std::lock_guard lock(mixing_);
+    mixer_.StopAll();
+  }
   Mix_VolumeMusic(muted ? 0 : MixVolume(musicVolume_));
 }
 

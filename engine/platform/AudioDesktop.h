@@ -2,18 +2,21 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Audio.h"
+#include "engine/platform/EffectMixer.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
 
-// Plays through SDL2_mixer: a pool of effect channels and one music stream. A sound
-// file that is missing or unreadable is reported once by path and then stays silent.
+// Plays through SDL2_mixer: its music stream, and the effects mixed over it by an
+// EffectMixer that keeps the sum from clipping. A sound file that is missing or
+// unreadable is reported once by path and then stays silent.
 class AudioDesktop : public Audio {
  public:
   // Opens the sound device. Null when there is none (a machine without sound, a CI
@@ -32,9 +35,13 @@ class AudioDesktop : public Audio {
 
   // Loads every listed sound now, so the first play of each costs no file read.
   void Preload(const std::vector<std::string>& paths);
+  // Effects still sounding.
+  int playingEffects();
 
  private:
-  AudioDesktop() = default;
+  explicit AudioDesktop(int sampleRate) : mixer_(sampleRate) {}
+  // SDL_mixer's last stage, on the sound thread: the effects go over the music.
+  static void MixEffects(void* self, unsigned char* stream, int bytes);
 
   // One sound as decoded to the device's format, and the pitched copies made from it.
   struct Sound {
@@ -43,14 +50,15 @@ class AudioDesktop : public Audio {
   };
   Sound* Find(std::string_view path);
   Mix_Chunk* Pitched(Sound& sound, float pitch);
-  int FreeChannel() const;
 
   std::map<std::string, Sound, std::less<>> sounds_;
   Mix_Music* music_ = nullptr;
   std::string musicPath_;
   float musicVolume_ = 1;
   bool muted_ = false;
-  bool stereoS16_ = false;
+  // Guards the mixer between the game's thread and the sound thread.
+  std::mutex mixing_;
+  EffectMixer mixer_;
 };
 
 }  // namespace eng

@@ -32,6 +32,8 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
       return Key::R;
     case SDLK_n:
       return Key::N;
+    case SDLK_t:
+      return Key::T;
     case SDLK_ESCAPE:
       return Key::Escape;
     case SDLK_F12:
@@ -155,6 +157,8 @@ void SdlWindow::Translate(const void* sdlEvent, Events& events, std::vector<Inpu
         // Keys and buttons let go while the window is away never arrive.
         ReleaseAll(input);
         events.focusLost = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        events.focusGained = true;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -36,6 +36,7 @@ class SdlWindow {
     bool closed = false;     // the window's close button, or the system asked to quit
     bool resized = false;    // the drawable size changed
     bool focusLost = false;  // the window went to the background or was minimised
+    bool focusGained = false;
   };
   // Takes the window's pending events; the player's input is appended to `input`.
   Events Poll(std::vector<InputEvent>& input);

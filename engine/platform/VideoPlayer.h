@@ -7,18 +7,28 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 
 namespace eng {
 
+class Image;
+
 // A video clip resource ("Videos/Promo"): a small JSON file that gives the clip's
-// length in seconds, {"length": 12.5}.
+// length in seconds and, for players that draw it, its pictures as texture resource
+// paths shown one after another at frameRate, round and round for the clip's length:
+// {"length": 12.5, "frameRate": 6, "frames": ["Videos/Promo/0", "Videos/Promo/1"]}.
 struct VideoClip {
   static constexpr std::string_view kAssetExtension = ".json";
   static std::shared_ptr<VideoClip> LoadAsset(const std::filesystem::path& file,
                                               std::string_view resourcePath);
   std::string resourcePath;
   float length = 0;
+  float frameRate = 0;
+  std::vector<std::string> frames;
+
+  // The picture on show `seconds` into the clip; empty for a clip without pictures.
+  const std::string& FrameAt(float seconds) const;
 };
 
 // Plays a clip given by resource path, or a stream given by URL, on its object.
@@ -43,6 +53,8 @@ class VideoPlayer : public Component {
   // Raised when playback reaches the end of the clip (each time round when looping).
   Signal loopPointReached;
   bool isLooping = false;
+  // The image the pictures are drawn on, if any.
+  Ref<Image> surface;
 
  protected:
   void RecordPlay(const std::string& source) { history_.push_back(source); }

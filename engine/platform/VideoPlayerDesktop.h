@@ -6,7 +6,8 @@ namespace eng {
 
 // Decodes nothing: a clip "plays" for its length on the unscaled clock and then
 // reports its end, so screens that wait for a video behave as on a phone, headless
-// or not. A URL stream has no known length and plays until stopped.
+// or not; a clip's pictures are shown on the surface image as it plays. A URL stream
+// has no known length and plays until stopped.
 class VideoPlayerDesktop : public VideoPlayer {
  public:
   void Play() override;
@@ -17,6 +18,9 @@ class VideoPlayerDesktop : public VideoPlayer {
 
  private:
   bool playing_ = false;
+  void ShowFrame();
+
+  std::shared_ptr<const VideoClip> asset_;  // null for a URL
   float length_ = 0;  // 0 for a URL: no end
   float played_ = 0;
 };

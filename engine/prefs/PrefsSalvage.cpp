@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsSalvage.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include "engine/prefs/PrefsColumns.h"
@@ -21,6 +23,14 @@ namespace {
 constexpr size_t kHeaderSize = 100;
 constexpr std::array<unsigned char, 16> kMagic{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                                'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// A walk yields no more rows than the file has room for: a row of the table or the index
+// takes at least six bytes with its cell pointer.
+constexpr size_t kSmallestRow = 6;
+// Long enough for any store the game writes, short enough that a start never seems to hang.
+constexpr auto kMaxTime = std::chrono::seconds(3);
+// How many of SQLite's steps run between two looks at the clock.
+constexpr int kStepsBetweenChecks = 1000;
 
 class Db {
  public:
@@ -107,13 +117,36 @@ bool ValidPageSize(unsigned size) {
 
 }  // namespace
 
+struct PrefsSalvage::Budget {
+  size_t rowsPerWalk;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kMaxTime;
+  bool spent = false;
+
+  bool TakeRow(size_t& rows) {
+    if (++rows > rowsPerWalk) spent = true;
+    return !spent;
+  }
+  // SQLite's progress callback: a non-zero answer interrupts the running statement.
+  static int OutOfTime(void* self) {
+    auto* budget = static_cast<Budget*>(self);
+    if (std::chrono::steady_clock::now() > budget->deadline) budget->spent = true;
+    return budget->spent;
+  }
+};
+
 PrefsValues PrefsSalvage::ReadWhatRemains(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string image{std::istreambuf_iterator<char>(in), {}};
   if (image.size() < kHeaderSize) return {};
-  PrefsValues found = FromImage(image);
+  Budget budget{.rowsPerWalk = image.size() / kSmallestRow};
+  PrefsValues found = FromImage(image, budget);
   const std::string mended = MendHeader(std::move(image));
-  for (auto& [key, value] : FromImage(mended)) found.try_emplace(key, std::move(value));
+  for (auto& [key, value] : FromImage(mended, budget)) found.try_emplace(key, std::move(value));
+  if (budget.spent)
+    spdlog::warn(
+        "Reading what remains of {} was cut short: its damage sends the reader round in "
+        "circles",
+        file.string());
   // Rows whose pages SQLite can no longer reach (a lost interior page) are still whole on
   // their leaf pages.
   for (auto& [key, value] : FromLeafPages(mended)) found.try_emplace(key, std::move(value));
@@ -142,7 +175,7 @@ std::string PrefsSalvage::MendHeader(std::string image) {
   return image;
 }
 
-PrefsValues PrefsSalvage::FromImage(std::string image) {
+PrefsValues PrefsSalvage::FromImage(std::string image, Budget& budget) {
   PrefsValues out;
   Db db;
   if (!db.get()) return out;
@@ -159,9 +192,10 @@ PrefsValues PrefsSalvage::FromImage(std::string image) {
   // only with the schema writable (harmless here, the image is read-only and in memory).
   sqlite3_exec(db.get(), "PRAGMA writable_schema=ON; PRAGMA cell_size_check=ON", nullptr, nullptr,
                nullptr);
-  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid", out);
-  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid DESC", out);
-  ByIndex(db.get(), out);
+  sqlite3_progress_handler(db.get(), kStepsBetweenChecks, &Budget::OutOfTime, &budget);
+  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid", budget, out);
+  Scan(db.get(), "SELECT key, value FROM prefs NOT INDEXED ORDER BY rowid DESC", budget, out);
+  ByIndex(db.get(), budget, out);
   return out;
 }
 
@@ -211,10 +245,11 @@ PrefsValues PrefsSalvage::FromLeafPages(const std::string& image) {
   return out;
 }
 
-void PrefsSalvage::Scan(sqlite3* db, const char* sql, PrefsValues& out) {
+void PrefsSalvage::Scan(sqlite3* db, const char* sql, Budget& budget, PrefsValues& out) {
   sqlite3_stmt* stmt = nullptr;
+  size_t rows = 0;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    while (sqlite3_step(stmt) == SQLITE_ROW && budget.TakeRow(rows))
       if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
         if (auto value = PrefsColumns::Value(stmt, 1))
           out.try_emplace(PrefsColumns::Text(stmt, 0), std::move(*value));
@@ -222,14 +257,15 @@ void PrefsSalvage::Scan(sqlite3* db, const char* sql, PrefsValues& out) {
   sqlite3_finalize(stmt);
 }
 
-void PrefsSalvage::ByIndex(sqlite3* db, PrefsValues& out) {
+void PrefsSalvage::ByIndex(sqlite3* db, Budget& budget, PrefsValues& out) {
   sqlite3_stmt* keys = nullptr;
   sqlite3_stmt* row = nullptr;
+  size_t rows = 0;
   if (sqlite3_prepare_v2(db, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1", -1,
                          &keys, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE rowid = ?1", -1, &row, nullptr) ==
           SQLITE_OK) {
-    while (sqlite3_step(keys) == SQLITE_ROW) {
+    while (sqlite3_step(keys) == SQLITE_ROW && budget.TakeRow(rows)) {
       if (sqlite3_column_type(keys, 0) != SQLITE_TEXT) continue;
       std::string key = PrefsColumns::Text(keys, 0);
       if (out.contains(key)) continue;

@@ -14,15 +14,18 @@ namespace eng {
 // read into memory, once as it is and once with the fixed fields of its header restored
 // (a changed header is SQLite's "unsupported file format"), and the rows are collected by
 // every path that may reach them: the table forwards and backwards, the key index with a
-// lookup of each row it names, and last the table's leaf pages read one by one.
+// lookup of each row it names, and last the table's leaf pages read one by one. Damage can
+// send a walk round the same pages without end, so the reading is bounded in rows and time.
 class PrefsSalvage {
  public:
   static PrefsValues ReadWhatRemains(const std::filesystem::path& file);
 
  private:
-  static PrefsValues FromImage(std::string image);
-  static void Scan(sqlite3* db, const char* sql, PrefsValues& out);
-  static void ByIndex(sqlite3* db, PrefsValues& out);
+  struct Budget;
+
+  static PrefsValues FromImage(std::string image, Budget& budget);
+  static void Scan(sqlite3* db, const char* sql, Budget& budget, PrefsValues& out);
+  static void ByIndex(sqlite3* db, Budget& budget, PrefsValues& out);
   static PrefsValues FromLeafPages(const std::string& image);
   static std::string MendHeader(std::string image);
 };

@@ -69,6 +69,12 @@ fs::path AsideName(const fs::path& file) {
   return aside;
 }
 
+void RemoveWithCompanions(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  for (const char* suffix : kSideSuffixes) fs::remove(WithSuffix(file, suffix), ec);
+}
+
 }  // namespace
 
 PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
@@ -92,9 +98,13 @@ void PrefsStore::Close() {
 }
 
 PrefsStore::OpenResult PrefsStore::TryOpen() {
+  return TryOpen(file_);
+}
+
+PrefsStore::OpenResult PrefsStore::TryOpen(const fs::path& file) {
   loaded_.clear();
   const int rc =
-      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return Classify(rc, "open");
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   for (auto step : {&PrefsStore::Configure, &PrefsStore::Check, &PrefsStore::EnsureSchema,
@@ -105,8 +115,9 @@ PrefsStore::OpenResult PrefsStore::TryOpen() {
   return OpenResult::kOk;
 }
 
-PrefsStore::OpenResult PrefsStore::Classify(int code, const std::string& what) {
-  const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+PrefsStore::OpenResult PrefsStore::Classify(int code, const std::string& what,
+                                            std::string message) {
+  if (message.empty()) message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   problem_ = fmt::format("{}: {}", what, message);
   switch (code & 0xff) {
     case SQLITE_NOTADB:
@@ -121,9 +132,16 @@ PrefsStore::OpenResult PrefsStore::Classify(int code, const std::string& what) {
     case SQLITE_READONLY:
       // Refused although the file and its folder may be written: the header marks the file
       // read-only. A file or folder the player made read-only is theirs to keep.
-      return ::access(file_.c_str(), W_OK) == 0 && ::access(file_.parent_path().c_str(), W_OK) == 0
-                 ? OpenResult::kDamaged
-                 : OpenResult::kUnavailable;
+      if (::access(file_.parent_path().c_str(), W_OK) != 0) {
+        problem_ =
+            fmt::format("{}: the folder {} is read-only", what, file_.parent_path().string());
+        return OpenResult::kUnavailable;
+      }
+      if (::access(file_.c_str(), W_OK) != 0) {
+        problem_ = fmt::format("{}: the file is read-only", what);
+        return OpenResult::kUnavailable;
+      }
+      return OpenResult::kDamaged;
     default:
       return OpenResult::kUnavailable;
   }
@@ -178,46 +196,77 @@ PrefsStore::OpenResult PrefsStore::ProbeWrite() {
   // Another copy of the game holding the lock is no fault of the file.
   if (!ok && (begun & 0xff) == SQLITE_BUSY) return OpenResult::kOk;
   if (ok) ok = WriteEntry(std::string(), PrefsValue(0));
+  // Read before the rollback, which replaces them with its own success.
   const int code = sqlite3_extended_errcode(db_);
+  const std::string message = sqlite3_errmsg(db_);
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-  return ok ? OpenResult::kOk : Classify(code, "trying a write");
+  return ok ? OpenResult::kOk : Classify(code, "trying a write", message);
 }
 
-std::optional<fs::path> PrefsStore::MoveAside() {
+std::optional<fs::path> PrefsStore::SetAside() {
   const fs::path aside = AsideName(file_);
   std::error_code ec;
-  fs::rename(file_, aside, ec);
+  fs::copy_file(file_, aside, ec);
   for (const char* suffix : kSideSuffixes) {
     const fs::path side = WithSuffix(file_, suffix);
-    // A stale journal left beside a new store would be played back into it.
+    // A stale journal left beside the new store would be played back into it.
     if (!ec && fs::exists(side)) fs::rename(side, WithSuffix(aside, suffix), ec);
   }
   if (ec) {
-    problem_ += fmt::format("; moving it to {} failed: {}", aside.string(), ec.message());
+    problem_ = fmt::format("keeping it as {} failed: {}", aside.string(), ec.message());
     return std::nullopt;
   }
   return aside;
 }
 
+// A half-built store left by an earlier start that was killed is started over.
+bool PrefsStore::BuildReplacement(const fs::path& fresh, const PrefsValues& values) {
+  RemoveWithCompanions(fresh);
+  PrefsChanges copy;
+  for (const auto& [key, value] : values) copy.entries.emplace(key, value);
+  const bool built = TryOpen(fresh) == OpenResult::kOk && (copy.Empty() || Apply(copy));
+  if (!built && problem_.empty())
+    problem_ = fmt::format("writing the values carried over: {}", sqlite3_errstr(lastCode_));
+  Close();
+  if (!built) RemoveWithCompanions(fresh);
+  return built;
+}
+
 bool PrefsStore::Replace() {
   Close();
-  const std::optional<fs::path> aside = MoveAside();
-  if (!aside) return false;
   const std::string why = problem_;
-  if (TryOpen() != OpenResult::kOk) return false;
-  PrefsValues carried = PrefsSalvage::ReadWhatRemains(*aside);
-  PrefsChanges copy;
-  for (const auto& [key, value] : carried) copy.entries.emplace(key, value);
-  if (!copy.Empty() && !Apply(copy)) {
-    problem_ = fmt::format("writing the values carried over: {}", sqlite3_errmsg(db_));
-    return false;
-  }
-  spdlog::warn(
-      "Preference store {} is unusable ({}); moved it to {} and started a new one with the {} "
-      "values still readable",
-      file_.string(), why, aside->string(), carried.size());
+  spdlog::warn("Preference store {} is unusable ({}); reading what remains of it", file_.string(),
+               why);
+  PrefsValues carried = PrefsSalvage::ReadWhatRemains(file_);
+  const size_t count = carried.size();
+  problem_.clear();
+  const std::optional<fs::path> aside = PutReplacementInPlace(carried);
+  // Whatever happened, this run keeps what could be read.
   loaded_ = std::move(carried);
+  if (!aside) return false;
+  spdlog::warn(
+      "Preference store {}: set the damaged one aside as {} and started a new one with the {} "
+      "values still readable",
+      file_.string(), aside->string(), count);
   return true;
+}
+
+// The new store is built beside the damaged one and renamed over it in one step, after a
+// copy of the damaged one is kept: a start killed on the way finds the damaged store again
+// and salvages it again. The place the damaged one was kept when all went well.
+std::optional<fs::path> PrefsStore::PutReplacementInPlace(const PrefsValues& values) {
+  const fs::path fresh = WithSuffix(file_, ".new");
+  if (!BuildReplacement(fresh, values)) return std::nullopt;
+  const std::optional<fs::path> aside = SetAside();
+  if (!aside) return std::nullopt;
+  std::error_code ec;
+  fs::rename(fresh, file_, ec);
+  if (ec) {
+    problem_ = fmt::format("putting the new store in place failed: {}", ec.message());
+    return std::nullopt;
+  }
+  if (TryOpen() != OpenResult::kOk) return std::nullopt;
+  return aside;
 }
 
 bool PrefsStore::Exec(const char* sql) {

@@ -12,9 +12,9 @@ namespace eng {
 
 // The SQLite file behind Prefs. Opening validates the file and proves it takes writes. A
 // file that cannot serve as the store (not a database, damaged, another schema, a header
-// SQLite will not read or will not write) is moved aside under a time-stamped name and
-// replaced by a new store holding every value still readable from it; the same happens
-// when damage first shows during a save, and the save then writes every value it is given.
+// SQLite will not read or will not write) is replaced by a new store holding every value
+// still readable from it, and kept under a time-stamped name; the same happens when damage
+// first shows during a save, and the save then writes every value it is given.
 // A file that cannot be opened for other reasons (permissions, locked, full disk, missing
 // folder) is left untouched and the store stays closed, so nothing is lost.
 class PrefsStore {
@@ -36,14 +36,18 @@ class PrefsStore {
   enum class OpenResult { kOk, kDamaged, kUnavailable };
 
   OpenResult TryOpen();
+  OpenResult TryOpen(const std::filesystem::path& file);
   OpenResult Configure();
   OpenResult EnsureSchema();
   OpenResult Check();
   OpenResult Load();
   OpenResult ProbeWrite();
-  OpenResult Classify(int code, const std::string& what);
+  // `message` is SQLite's account of the failure, when read before a later call replaced it.
+  OpenResult Classify(int code, const std::string& what, std::string message = {});
   bool Replace();
-  std::optional<std::filesystem::path> MoveAside();
+  std::optional<std::filesystem::path> PutReplacementInPlace(const PrefsValues& values);
+  bool BuildReplacement(const std::filesystem::path& fresh, const PrefsValues& values);
+  std::optional<std::filesystem::path> SetAside();
   void Close();
   bool Exec(const char* sql);
   bool Apply(const PrefsChanges& changes);

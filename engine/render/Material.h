@@ -25,6 +25,18 @@ class Material {
  public:
   static constexpr std::string_view kAssetExtension = ".mat.json";
   static constexpr std::string_view kMainTexture = "_MainTex";
+  // Flags (floats, on at 1) that say how a surface takes part in the frame. A
+  // cut-out stamps its shape as an opening and draws nothing; what lies below the
+  // ground is seen only through such openings and the ground only outside them; a
+  // surface drawn in front is seen whatever stands between it and the camera.
+  static constexpr std::string_view kStencilCutOut = "_StencilCutOut";
+  static constexpr std::string_view kBelowGround = "_BelowGround";
+  static constexpr std::string_view kGround = "_Ground";
+  static constexpr std::string_view kDrawInFront = "_DrawInFront";
+  // Off (0) for surfaces that cast no shadow; on for far scenery that always takes
+  // the fewer facets of a round shape's low-detail twin.
+  static constexpr std::string_view kCastShadows = "_CastShadows";
+  static constexpr std::string_view kLowDetail = "_LowDetail";
   static std::shared_ptr<Material> LoadAsset(const std::filesystem::path& file,
                                              std::string_view resourcePath);
   // Throws AssetError naming `source` and the property at fault.

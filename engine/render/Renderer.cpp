@@ -9,6 +9,19 @@ void Renderer::Visit(FieldVisitor& v) {
   v.Field("material", materialPath_);
 }
 
+// Loaded with the template, as the scene's other assets are: a missing or broken material
+// refuses the template instead of leaving the object drawn blank.
+std::optional<FieldProblem> Renderer::CheckLoadedFields() const {
+  if (materialPath_.empty()) return std::nullopt;
+  try {
+    material_ = Resources::LoadOrThrow<Material>(materialPath_);
+  } catch (const AssetError& e) {
+    return FieldProblem{"material", std::string("a material that loads (") + e.what() + ")"};
+  }
+  loadedFrom_ = materialPath_;
+  return std::nullopt;
+}
+
 void Renderer::SetMaterialPath(std::string resourcePath) {
   materialPath_ = std::move(resourcePath);
   loadedFrom_.reset();

@@ -11,10 +11,11 @@
 namespace eng {
 
 // What makes an object visible: a material and world render bounds. The material is
-// named by its resource path and loaded on first use.
+// named by its resource path and loaded with the template, or on first use when set later.
 class Renderer : public Component {
  public:
   void Visit(FieldVisitor& v) override;
+  std::optional<FieldProblem> CheckLoadedFields() const override;
 
   const std::string& materialPath() const { return materialPath_; }
   void SetMaterialPath(std::string resourcePath);

@@ -110,10 +110,11 @@ Tween Path(Transform& t, Vec3Getter get, Vec3Setter set, KeyframePath path, floa
       t, std::make_unique<PathTweener>(std::move(get), std::move(set), std::move(path), duration));
 }
 
-KeyframePath ShakePath(Transform& t, float duration, const Vec3& strength, int vibrato,
-                       float randomness, bool fadeOut, std::optional<uint64_t> seed) {
-  const uint64_t s = seed ? *seed : SystemOf(t).NextSeed();
-  return KeyframePath::Shake(strength, duration, vibrato, randomness, fadeOut, s);
+KeyframePath ShakePath(Transform& t, float duration, const Vec3& strength,
+                       const ShakeStyle& style) {
+  const uint64_t seed = style.seed ? *style.seed : SystemOf(t).NextSeed();
+  return KeyframePath::Shake(strength, duration, style.vibrato, style.randomness, style.fadeOut,
+                             seed);
 }
 }  // namespace
 
@@ -186,37 +187,18 @@ Tween DOPunchRotation(Transform& t, const Vec3& punch, float duration, int vibra
               KeyframePath::Punch(punch, duration, vibrato, elasticity), duration);
 }
 
-Tween DOShakePosition(Transform& t, float duration, const Vec3& strength, int vibrato,
-                      float randomness, bool fadeOut, std::optional<uint64_t> seed) {
-  return Path(t, LocalPositionOf(t), SetLocalPosition(t),
-              ShakePath(t, duration, strength, vibrato, randomness, fadeOut, seed), duration);
+Tween DOShakePosition(Transform& t, float duration, const Vec3& strength, const ShakeStyle& style) {
+  return Path(t, LocalPositionOf(t), SetLocalPosition(t), ShakePath(t, duration, strength, style),
+              duration);
 }
 
-Tween DOShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
-                      bool fadeOut, std::optional<uint64_t> seed) {
-  return DOShakePosition(t, duration, Vec3(strength), vibrato, randomness, fadeOut, seed);
+Tween DOShakeRotation(Transform& t, float duration, const Vec3& strength, const ShakeStyle& style) {
+  return Path(t, LocalEulerOf(t), SetLocalEuler(t), ShakePath(t, duration, strength, style),
+              duration);
 }
 
-Tween DOShakeRotation(Transform& t, float duration, const Vec3& strength, int vibrato,
-                      float randomness, bool fadeOut, std::optional<uint64_t> seed) {
-  return Path(t, LocalEulerOf(t), SetLocalEuler(t),
-              ShakePath(t, duration, strength, vibrato, randomness, fadeOut, seed), duration);
-}
-
-Tween DOShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness,
-                      bool fadeOut, std::optional<uint64_t> seed) {
-  return DOShakeRotation(t, duration, Vec3(strength), vibrato, randomness, fadeOut, seed);
-}
-
-Tween DOShakeScale(Transform& t, float duration, const Vec3& strength, int vibrato,
-                   float randomness, bool fadeOut, std::optional<uint64_t> seed) {
-  return Path(t, ScaleOf(t), SetScale(t),
-              ShakePath(t, duration, strength, vibrato, randomness, fadeOut, seed), duration);
-}
-
-Tween DOShakeScale(Transform& t, float duration, float strength, int vibrato, float randomness,
-                   bool fadeOut, std::optional<uint64_t> seed) {
-  return DOShakeScale(t, duration, Vec3(strength), vibrato, randomness, fadeOut, seed);
+Tween DOShakeScale(Transform& t, float duration, const Vec3& strength, const ShakeStyle& style) {
+  return Path(t, ScaleOf(t), SetScale(t), ShakePath(t, duration, strength, style), duration);
 }
 
 Tween DOJump(Transform& t, const Vec3& end, float jumpPower, int numJumps, float duration) {

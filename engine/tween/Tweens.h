@@ -51,27 +51,25 @@ Tween DOPunchScale(Transform& transform, const Vec3& punch, float duration, int 
 Tween DOPunchRotation(Transform& transform, const Vec3& punch, float duration, int vibrato = 10,
                       float elasticity = 1.0f);
 
+// How a shake trembles: vibrato is swings per second, randomness how far
+// (in degrees) each swing's direction may turn from straight back, fadeOut whether the
+// swings die down. The same seed gives the same tremble; without one the scene's tween
+// seed stream decides.
+struct ShakeStyle {
+  int vibrato = 10;
+  float randomness = 90.0f;
+  bool fadeOut = true;
+  std::optional<uint64_t> seed;
+};
+
 // A random tremble within strength that ends back at the start (local position,
-// local Euler degrees, local scale). randomness is in degrees; the same seed
-// gives the same tremble, and without one the scene's tween seed stream decides.
-Tween DOShakePosition(Transform& transform, float duration, const Vec3& strength, int vibrato = 10,
-                      float randomness = 90.0f, bool fadeOut = true,
-                      std::optional<uint64_t> seed = std::nullopt);
-Tween DOShakePosition(Transform& transform, float duration, float strength = 1.0f, int vibrato = 10,
-                      float randomness = 90.0f, bool fadeOut = true,
-                      std::optional<uint64_t> seed = std::nullopt);
-Tween DOShakeRotation(Transform& transform, float duration, const Vec3& strength, int vibrato = 10,
-                      float randomness = 90.0f, bool fadeOut = true,
-                      std::optional<uint64_t> seed = std::nullopt);
-Tween DOShakeRotation(Transform& transform, float duration, float strength = 90.0f,
-                      int vibrato = 10, float randomness = 90.0f, bool fadeOut = true,
-                      std::optional<uint64_t> seed = std::nullopt);
-Tween DOShakeScale(Transform& transform, float duration, const Vec3& strength, int vibrato = 10,
-                   float randomness = 90.0f, bool fadeOut = true,
-                   std::optional<uint64_t> seed = std::nullopt);
-Tween DOShakeScale(Transform& transform, float duration, float strength = 1.0f, int vibrato = 10,
-                   float randomness = 90.0f, bool fadeOut = true,
-                   std::optional<uint64_t> seed = std::nullopt);
+// local Euler degrees, local scale).
+Tween DOShakePosition(Transform& transform, float duration, const Vec3& strength,
+                      const ShakeStyle& style = {});
+Tween DOShakeRotation(Transform& transform, float duration, const Vec3& strength,
+                      const ShakeStyle& style = {});
+Tween DOShakeScale(Transform& transform, float duration, const Vec3& strength,
+                   const ShakeStyle& style = {});
 
 // A parabolic jump of the world position to end: numJumps hops, each topping out
 // jumpPower above the straight way.

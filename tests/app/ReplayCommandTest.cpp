@@ -67,7 +67,7 @@ TEST_F(ReplayCommandTest, KeysPlayARunAndEscapeEndsItCleanly) {
   // Space starts the stage, the right arrow is held for a second, Esc quits.
   testing_support::WriteFile(keys,
                              "hole-input 1\nscreen 1080 1920\n60 key space\n90 key right\n"
-                             "150 keyup right\n600 key escape\n");
+                             "150 keyup right\n600 key escape\n700 end\n");
   const GameRun r = Hole("--stage 1 --seed 2 --report json --replay " + keys.string());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.report["frames"], 600);

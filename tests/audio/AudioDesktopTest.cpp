@@ -41,7 +41,7 @@ TEST_F(AudioDesktopTest, EveryShippedSoundLoadsAndPlaysAtAnyPitch) {
   audio->Preload(sounds);
   for (const auto& s : sounds)
     for (float pitch : {1.0f, 0.8f, 1.35f, 2.0f}) audio->PlayEffect(s, 0.5f, pitch);
-  EXPECT_GT(Mix_Playing(-1), 0);
+  EXPECT_GT(audio->playingEffects(), 0);
   audio->PlayMusic("Audio/Music");
   EXPECT_EQ(Mix_PlayingMusic(), 1);
   EXPECT_EQ(log.Count("audio:"), 0u) << log.Lines().front();
@@ -51,16 +51,16 @@ TEST_F(AudioDesktopTest, MutingStopsWhatPlaysAndIgnoresNewSoundsUntilUnmuted) {
   audio->PlayMusic("Audio/Music");
   audio->PlayEffect("Audio/Level Up", 1, 1);
   audio->SetMuted(true);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(audio->playingEffects(), 0);
   EXPECT_EQ(Mix_VolumeMusic(-1), 0);
   audio->PlayEffect("Audio/Level Up", 1, 1);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(audio->playingEffects(), 0);
   audio->SetMusicVolume(0.5f);
   EXPECT_EQ(Mix_VolumeMusic(-1), 0) << "a volume change while muted stays silent";
   audio->SetMuted(false);
   EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
   audio->PlayEffect("Audio/Level Up", 1, 1);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(audio->playingEffects(), 1);
 }
 
 TEST_F(AudioDesktopTest, AMissingOrUnreadableSoundIsReportedOnceByPathAndStaysSilent) {
@@ -77,7 +77,7 @@ TEST_F(AudioDesktopTest, AMissingOrUnreadableSoundIsReportedOnceByPathAndStaysSi
   EXPECT_EQ(log.Count("Audio/Nowhere stays silent"), 1u);
   EXPECT_EQ(log.Count("Audio/Broken stays silent"), 1u);
   EXPECT_EQ(log.Count("Audio/Nowhere Music stays silent"), 1u);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(audio->playingEffects(), 0);
 }
 
 }  // namespace

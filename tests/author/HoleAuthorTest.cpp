@@ -314,12 +314,27 @@ TEST_F(HoleAuthorTest, ABrokenTemplateIsRefusedByEveryCommandAndNeverWritten) {
 }
 
 TEST_F(HoleAuthorTest, BadCommandLinesPrintTheUsageAndExitTwo) {
-  for (const char* bad : {"", "fly", "sort-z", "sort-z --stage 0", "sort-z --stage x",
-                          "sort-z --stage 2 Stages/2.json", "change-theme --stage 2 --theme T9",
-                          "simulate --stage 2 --bogus", "write-setting --stage 2"}) {
-    const RunResult r = Author(bad);
-    EXPECT_EQ(r.exitCode, 2) << bad;
-    EXPECT_NE(r.err.find("Usage"), std::string::npos) << bad << ": " << r.err;
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"", "A subcommand is required"},
+           {"fly",
+            "unknown command \"fly\"; the commands are write-setting, sort-z, "
+            "auto-gravity, match, change-theme, change-end-canvas, simulate, lint"},
+           {"sort-z", "give --stage N or a template file"},
+           {"sort-z --stage 0", "--stage: expected a whole number from 1 to 2147483647, got 0"},
+           {"sort-z --stage x", "got x"},
+           {"sort-z --stage 2 Stages/2.json", "excludes"},
+           {"change-theme --stage 2 --theme T9", "T9"},
+           {"simulate --stage 2 --bogus", "--bogus"},
+           {"write-setting --stage 2", "--stage"},
+       }) {
+    const RunResult r = Author(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find("Usage"), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
   }
   const RunResult help = Author("simulate --help");
   EXPECT_EQ(help.exitCode, 0);
@@ -357,6 +372,16 @@ TEST_F(HoleAuthorTest, LintReportsEveryProblemOfAStageInOneRun) {
   const Json report = Json::parse(Author("lint --stage 2 --json").out);
   EXPECT_EQ(report["ok"], false);
   EXPECT_GE(report["problems"].get<int>(), 8);
+}
+
+TEST_F(HoleAuthorTest, LintReportsANameThatIsNotATextInsteadOfAborting) {
+  Edit(StagePath(2), [](Json& stage) { (*Child(stage, "Obstacles"))["children"][2]["name"] = 7; });
+  const RunResult r = Author("lint --stage 2");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.out.find("Stages/2.json: object \"Stage 2/Obstacles/?\", field \"name\": expected a "
+                       "text, got 7"),
+            std::string::npos)
+      << r.out;
 }
 
 // The overlay's gauges live in the game scene: each level needs its cells.

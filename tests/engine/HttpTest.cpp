@@ -180,6 +180,43 @@ TEST(HttpTest, BrokenRepliesAreNetworkErrors) {
   }
 }
 
+// A reply is held in memory whole, so one far larger than any answer the game expects is
+// cut off where it passes the limit, whether its size was announced or it just kept coming.
+TEST(HttpTest, RepliesLargerThanTheLimitFailAndAreNotReadOn) {
+  constexpr size_t kLimit = 64 * 1024;
+  constexpr size_t kEndless = 64 * 1024 * 1024;
+  std::atomic<size_t> streamed{0};
+  LoopbackServer loopback;
+  loopback.server().Post("/sized", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(std::stoul(req.body), 'a'), "text/plain");
+  });
+  loopback.server().Post("/endless", [&streamed](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&streamed](size_t, httplib::DataSink& sink) {
+      const std::string chunk(16 * 1024, 'b');
+      if (streamed >= kEndless || !sink.write(chunk.data(), chunk.size())) return false;
+      streamed += chunk.size();
+      return true;
+    });
+  });
+  loopback.Start();
+  eng::Http http;
+  struct Case {
+    const char* path;
+    size_t size;
+    bool kept;
+  };
+  for (const Case& c : {Case{"/sized", kLimit, true}, Case{"/sized", kLimit + 1, false},
+                        Case{"/sized", 20 * kLimit, false}, Case{"/endless", kEndless, false}}) {
+    SCOPED_TRACE(fmt::format("{} {}", c.path, c.size));
+    const eng::HttpResult r = PostAndWait(http, loopback.Url(c.path), Bytes(std::to_string(c.size)),
+                                          {}, {.maxReplyBytes = kLimit});
+    EXPECT_EQ(r.Succeeded(), c.kept) << r.error;
+    EXPECT_EQ(r.body.size(), c.kept ? c.size : 0);
+    EXPECT_EQ(r.error, c.kept ? "" : "the reply is larger than 65536 bytes");
+  }
+  EXPECT_LT(streamed, kEndless / 4);
+}
+
 TEST(HttpTest, SlowServerTimesOutWhileFramesKeepPolling) {
   LoopbackServer loopback;
   std::atomic<int> served{0};

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "support/LogCapture.h"
 
@@ -204,6 +207,7 @@ struct DamagedStoreCase {
   std::string (*make)(const TempDir& dir);
   int minCarried;
   int maxCarried;
+  const char* reason;  // what the log says was wrong
 };
 
 class PrefsDamagedStoreTest : public testing::TestWithParam<DamagedStoreCase> {};
@@ -229,9 +233,11 @@ TEST_P(PrefsDamagedStoreTest, IsMovedAsideAndReplacedKeepingWhatStillReads) {
   const auto aside = AsideFiles(dir.path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadAll(aside[0]), damaged);
-  EXPECT_EQ(log.CountAt(spdlog::level::warn, dir.file().string()), 1u);
+  // What it is about to do, then what it did.
+  EXPECT_EQ(log.CountAt(spdlog::level::warn, dir.file().string()), 2u);
   EXPECT_EQ(log.CountAt(spdlog::level::err, dir.file().string()), 0u);
   EXPECT_TRUE(log.Contains(aside[0].string()));
+  EXPECT_TRUE(log.Contains(GetParam().reason)) << GetParam().reason;
   // The new store is a sound one: it opens clean and holds the save and what was carried.
   LogCapture reopenLog;
   eng::Prefs reopened(dir.path());
@@ -245,16 +251,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsDamagedStoreTest,
     testing::Values(
         DamagedStoreCase{"NotADatabase", [](const TempDir&) { return std::string(4096, 'g'); }, 0,
-                         0},
+                         0, "file is not a database"},
         DamagedStoreCase{"TruncatedToHalf",
                          [](const TempDir& dir) {
                            const std::string bytes = ValidStoreBytes(dir);
                            return bytes.substr(0, bytes.size() / 2);
                          },
-                         kStoredKeys / 4, kStoredKeys / 2 + 20},
+                         kStoredKeys / 4, kStoredKeys / 2 + 20, "database disk image is malformed"},
         DamagedStoreCase{"TruncatedInsideTheHeader",
                          [](const TempDir& dir) { return ValidStoreBytes(dir).substr(0, 60); }, 0,
-                         0},
+                         0, "database disk image is malformed"},
         // The table's root, the key index and one leaf of rows: only that leaf's rows are lost.
         DamagedStoreCase{"PagesOverwritten",
                          [](const TempDir& dir) {
@@ -262,34 +268,36 @@ INSTANTIATE_TEST_SUITE_P(
                            std::fill(bytes.begin() + 4096, bytes.begin() + 16384, '\x5a');
                            return bytes;
                          },
-                         kStoredKeys / 2, kStoredKeys - 1},
+                         kStoredKeys / 2, kStoredKeys - 1,
+                         "integrity check: *** in database main ***"},
         // SQLite's "unsupported file format": a schema format number it does not know.
         DamagedStoreCase{"UnsupportedSchemaFormat",
                          [](const TempDir& dir) { return WithByte(ValidStoreBytes(dir), 47, 9); },
-                         kStoredKeys, kStoredKeys},
+                         kStoredKeys, kStoredKeys, "unsupported file format"},
         DamagedStoreCase{"MagicOverwritten",
                          [](const TempDir& dir) {
                            std::string bytes = ValidStoreBytes(dir);
                            std::fill(bytes.begin(), bytes.begin() + 16, 'q');
                            return bytes;
                          },
-                         kStoredKeys, kStoredKeys},
+                         kStoredKeys, kStoredKeys, "file is not a database"},
         // Opens and reads, but a read version beyond SQLite's refuses every write.
         DamagedStoreCase{"ReadOnlyHeader",
                          [](const TempDir& dir) { return WithByte(ValidStoreBytes(dir), 18, 3); },
-                         kStoredKeys, kStoredKeys},
+                         kStoredKeys, kStoredKeys,
+                         "trying a write: attempt to write a readonly database"},
         DamagedStoreCase{"AnotherSchema",
                          [](const TempDir& dir) {
                            RunSql(dir.file(), "CREATE TABLE scores (who TEXT, points INTEGER)");
                            return std::string();
                          },
-                         0, 0},
+                         0, 0, "not a preference store: no such table: prefs"},
         DamagedStoreCase{"PrefsTableWithOtherColumns",
                          [](const TempDir& dir) {
                            RunSql(dir.file(), "CREATE TABLE prefs (name TEXT, number INTEGER)");
                            return std::string();
                          },
-                         0, 0}),
+                         0, 0, "not a preference store: no such column: key"}),
     [](const testing::TestParamInfo<DamagedStoreCase>& c) { return c.param.name; });
 
 // Damage that appears while the game runs shows first as a failed save: the store is
@@ -314,12 +322,53 @@ TEST(PrefsTest, DamageFoundDuringASaveReplacesTheStoreWithEveryValue) {
   prefs.SetInt("STAGE", 4);
   EXPECT_TRUE(prefs.Save());
   EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
-  EXPECT_TRUE(log.Contains("moved it to"));
+  EXPECT_TRUE(log.Contains("set the damaged one aside as"));
 
   eng::Prefs reopened(dir.path());
   EXPECT_EQ(CarriedValues(reopened), kStoredKeys);
   EXPECT_EQ(reopened.GetString("customUserId"), "player-42");
   EXPECT_EQ(reopened.GetInt("STAGE"), 4);
+}
+
+// A start killed while it replaces a damaged store, here by the file size limit as soon as
+// the new store grows, leaves the damaged store where it was: the next start salvages it
+// again instead of finding an empty store in its place.
+TEST(PrefsTest, AStartKilledWhileReplacingADamagedStoreSalvagesItAgainNextTime) {
+  TempDir dir;
+  // Two bytes of the key index (the third page) damaged: every row still reads.
+  std::string bytes = ValidStoreBytes(dir);
+  bytes[2 * 4096] = '\x07';
+  bytes[2 * 4096 + 1] = '\x07';
+  WriteAll(dir.file(), bytes);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit small{16 * 1024, 16 * 1024};
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &small);
+    setrlimit(RLIMIT_CORE, &none);
+    { eng::Prefs prefs(dir.path()); }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+      << "the start was not stopped while writing, status " << status;
+  EXPECT_TRUE(ReadAll(dir.file()) == bytes) << "the damaged store was not left in place";
+
+  LogCapture log;
+  eng::Prefs prefs(dir.path());
+  EXPECT_TRUE(prefs.IsPersistent());
+  EXPECT_EQ(CarriedValues(prefs), kStoredKeys);
+  EXPECT_TRUE(log.Contains("reading what remains"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 2u) << fmt::format("{}", fmt::join(left, ", "));
+  EXPECT_EQ(left[0], "prefs.sqlite");
+  EXPECT_TRUE(left[1].starts_with("prefs.sqlite.corrupt-")) << left[1];
 }
 
 TEST(PrefsTest, StoreThatCannotBeOpenedIsLeftAloneAndKeptInMemory) {

@@ -278,7 +278,7 @@ TEST_F(TweenTest, PunchSwingsOutBackAndHome) {
 class TweenShake : public TweenTest {
  protected:
   std::vector<Vec3> Samples(eng::Transform& t, uint64_t seed) {
-    eng::DOShakePosition(t, 1.0f, Vec3(1, 2, 0.5f), 10, 90, true, seed).SetEase(Ease::Linear);
+    eng::DOShakePosition(t, 1.0f, Vec3(1, 2, 0.5f), {.seed = seed}).SetEase(Ease::Linear);
     std::vector<Vec3> samples;
     for (int i = 0; i < 16; ++i) {
       Step();
@@ -318,7 +318,7 @@ TEST_F(TweenShake, WithoutASeedTheSceneSeedDecides) {
   const auto a = Samples(NewTransform("A"), tweens().NextSeed());
   tweens().SetSeed(42);
   eng::Transform& b = NewTransform("B");
-  eng::DOShakePosition(b, 1.0f, Vec3(1, 2, 0.5f), 10, 90, true).SetEase(Ease::Linear);
+  eng::DOShakePosition(b, 1.0f, Vec3(1, 2, 0.5f)).SetEase(Ease::Linear);
   Step();
   EXPECT_EQ(b.localPosition(), a[0]);
 }
@@ -353,7 +353,7 @@ TEST_F(TweenTest, DestroyedTargetKillsItsTweensSilently) {
   int completes = 0;
   eng::GameObject* go = scene.CreateObject("Doomed");
   Tween move = eng::DOMove(go->transform(), {5, 0, 0}, 1.0f).OnComplete([&] { ++completes; });
-  Tween shake = eng::DOShakeScale(go->transform(), 1.0f, 0.5f);
+  Tween shake = eng::DOShakeScale(go->transform(), 1.0f, Vec3(0.5f));
   Run(0.25f);
   scene.Destroy(go);
   Step();

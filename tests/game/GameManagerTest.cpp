@@ -5,6 +5,7 @@
 #include "engine/platform/AppPaths.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
 #include "game/StageFixture.h"
@@ -142,9 +143,10 @@ TEST_F(GameManagerTest, SettingFileHasFiveLinesAndNoFinalLineEnd) {
 
 namespace {
 
-// Leaving one stage for another, without the fade: when the interstitial gate is
-// asked and when the review is requested.
-class StageChangeTest : public testing_support::GameSceneTest {
+// Leaving one stage for another, with the fade panel and without it: when the
+// interstitial gate is asked and when the review is requested.
+class StageChangeTest : public testing_support::GameSceneTest,
+                        public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
@@ -156,6 +158,10 @@ class StageChangeTest : public testing_support::GameSceneTest {
     gate->SetInterval(0);
     publisher->AddComponent<Larkspur::CustomReviewManager>();
     Launch();
+    if (GetParam()) {
+      gm->fade = true;
+      gm->fadePanel = scene.CreateObject("Fade")->AddComponent<eng::Image>();
+    }
   }
   void TearDown() override {
     eng::Platform::Install<eng::ReviewService>(nullptr);
@@ -164,18 +170,20 @@ class StageChangeTest : public testing_support::GameSceneTest {
   // Moves from stage `from` to `to` and says whether the gate was asked.
   bool GateAskedLeaving(int from, int to) {
     gm->PrepareStage(from, false);
-    Frames(1);
+    Frames(kFadeFrames);
     const size_t before = log.Count("====Interval");
     gm->PrepareStage(to, false);
-    Frames(1);
+    Frames(kFadeFrames);
     return log.Count("====Interval") > before;
   }
+  // Longer than the fade out, after which the stage changes.
+  static constexpr int kFadeFrames = 20;
   LogCapture log;
   std::shared_ptr<testing_support::FakeReview> review;
   Larkspur::TimeInterstitialShower* gate = nullptr;
 };
 
-TEST_F(StageChangeTest, TheStageBeingLeftDecidesTheInterstitialAndStageFiveAsksForReviewOnce) {
+TEST_P(StageChangeTest, TheStageBeingLeftDecidesTheInterstitialAndStageFiveAsksForReviewOnce) {
   EXPECT_FALSE(GateAskedLeaving(2, 3));
   EXPECT_TRUE(GateAskedLeaving(3, 4));
   EXPECT_FALSE(GateAskedLeaving(4, 5));
@@ -186,16 +194,23 @@ TEST_F(StageChangeTest, TheStageBeingLeftDecidesTheInterstitialAndStageFiveAsksF
   EXPECT_EQ(review->requestCount, 1);  // once per installation
 }
 
-TEST_F(StageChangeTest, PreviousFallsBackToTheStartStageAndZeroIsRefused) {
+TEST_P(StageChangeTest, PreviousFallsBackToTheStartStageAndZeroIsRefused) {
   gm->PrepareStage(1, false);
+  Frames(kFadeFrames);
   gm->PrevPrepareStage();
+  Frames(kFadeFrames);
   EXPECT_EQ(gm->GetCurrentStage(), gm->startStage);
   EXPECT_FALSE(gm->PrepareStage(0, false));
   EXPECT_FALSE(gm->PrepareStage(-4, false));
   gm->NextPrepareStage();
+  Frames(kFadeFrames);
   EXPECT_EQ(gm->GetCurrentStage(), 2);
   gm->RePrepareStage();
+  Frames(kFadeFrames);
   EXPECT_EQ(gm->GetCurrentStage(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(FadeOrNot, StageChangeTest, testing::Bool(),
+                         [](const auto& param) { return param.param ? "Fade" : "NoFade"; });
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,24 @@ TEST_F(OverlayContent, TheGaugesAndMarkersHoldWhatBothLevelSchemesNeed) {
   for (const auto* cells : {&canvas->levelGauge3Image, &canvas->levelGauge2Image})
     for (size_t i = 1; i < cells->size(); ++i)
       EXPECT_LT((*cells)[i - 1]->transform().position().x, (*cells)[i]->transform().position().x);
+}
+
+// A title's letters, outline and shadow stay inside its picture: a picture too narrow
+// for its words shows them cut off at both ends.
+TEST(OverlayPictures, TitlesLeaveTheirPicturesEdgesClear) {
+  for (const char* name : {"Clear", "Failed", "Settings"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string(HOLE_SOURCE_ASSETS) + "/UI/Title/" + name + ".png";
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+        stbi_load(file.c_str(), &w, &h, &channels, 4), stbi_image_free);
+    ASSERT_TRUE(pixels) << file;
+    int touching = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x : {0, 1, w - 2, w - 1})
+        if (pixels.get()[(y * w + x) * 4 + 3] > 8) ++touching;
+    EXPECT_EQ(touching, 0);
+  }
 }
 
 }  // namespace

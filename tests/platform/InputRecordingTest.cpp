@@ -64,6 +64,8 @@ TEST(InputRecordingTest, BrokenRecordingsNameTheFileAndLine) {
       {"hole-input 1\n5 jump 1 2\n", "run.input:2", "down, move, up"},
       {"hole-input 1\n5 key tab\n", "run.input:2", "key the game knows"},
       {"hole-input 1\n5 end\n6 key r\n", "run.input:3", "follow"},
+      {"hole-input 1\n9223372036854775807 end\n", "run.input:2", "frame number from 0 to"},
+      {"hole-input 1\n5 key space\n# the run died here\n", "run.input:3", "no \"end\" line"},
   };
   for (const Case& c : cases) {
     InputReplay replay;
@@ -74,11 +76,12 @@ TEST(InputRecordingTest, BrokenRecordingsNameTheFileAndLine) {
   }
 }
 
-TEST(InputRecordingTest, CommentsAndBlankLinesAreSkippedAndARunCutShortStillPlays) {
+TEST(InputRecordingTest, CommentsAndBlankLinesAreSkipped) {
   InputReplay replay;
   std::string error;
-  ASSERT_TRUE(replay.Parse("# steering check\nhole-input 1\n\n2 key space\n", "x", error)) << error;
-  EXPECT_FALSE(replay.endFrame());
+  ASSERT_TRUE(replay.Parse("# steering check\nhole-input 1\n\n2 key space\n9 end\n", "x", error))
+      << error;
+  EXPECT_EQ(replay.endFrame(), 9);
   ASSERT_EQ(replay.EventsBefore(2).size(), 1u);
   EXPECT_EQ(replay.EventsBefore(2)[0].key, eng::Key::Space);
 }

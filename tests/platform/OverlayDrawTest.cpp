@@ -151,14 +151,14 @@ TEST_F(OverlayDrawTest, AMissingPictureIsACheckerWithOneWarningAndStateIsRestore
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   // The backdrop and the checker have different textures: two draw calls.
   EXPECT_EQ(calls, 2);
-  int magenta = 0, white = 0;
+  int magenta = 0, black = 0;
   for (float x = 360; x < 720; x += 4) {
     const unsigned char* p = At({x, 960});
     magenta += p[0] > 200 && p[1] < 50 && p[2] > 200 ? 1 : 0;
-    white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+    black += p[0] < 50 && p[1] < 50 && p[2] < 50 ? 1 : 0;
   }
   EXPECT_GT(magenta, 10);
-  EXPECT_GT(white, 10);
+  EXPECT_GT(black, 10);
 }
 
 TEST_F(OverlayDrawTest, TheLayoutScalesWithTheSurface) {

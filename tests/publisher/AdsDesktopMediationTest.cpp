@@ -96,7 +96,7 @@ TEST_F(DesktopAdsTest, FillFailureRateDecidesLoads) {
   EXPECT_FALSE(always->IsInterstitialReady("is"));
 }
 
-TEST_F(DesktopAdsTest, ShownInterstitialPaysThenClosesByItself) {
+TEST_F(DesktopAdsTest, ShownInterstitialOpensPaysAndClosesOnlyOnceItsTimeIsUp) {
   auto ads = Make(0);
   Initialise(*ads);
   ads->LoadInterstitial("is");
@@ -104,23 +104,45 @@ TEST_F(DesktopAdsTest, ShownInterstitialPaysThenClosesByItself) {
   heard.clear();
   ads->ShowInterstitial("is");
   ASSERT_TRUE(ads->Showing());
+  EXPECT_GT(ads->Showing()->opensAt, now);
   EXPECT_FALSE(ads->IsInterstitialReady("is"));
-  Advance(*ads, 0.2);
+  // Not yet on screen, then paid as it opens.
+  ads->Close();
+  Advance(*ads, 0.3);
+  EXPECT_TRUE(heard.empty());
+  Advance(*ads, 0.4);
   EXPECT_EQ(heard, std::vector<std::string>{"IS paid:is"});
-  Advance(*ads, 3);
+  // Running: a close does nothing until its time is up, and nothing closes it by itself.
+  ads->Close();
+  ASSERT_TRUE(ads->Showing());
+  Advance(*ads, ads->Showing()->endsAt - now + 30);
+  ASSERT_TRUE(ads->Showing());
+  ads->Close();
   EXPECT_EQ(heard, (std::vector<std::string>{"IS paid:is", "IS hidden:is"}));
   EXPECT_FALSE(ads->Showing());
 }
 
-TEST_F(DesktopAdsTest, RewardedVideoGrantsItsRewardBeforeItHides) {
-  auto ads = Make(0);
-  Initialise(*ads);
-  ads->LoadRewardedAd("rv");
-  Advance(*ads, 2);
-  ads->ShowRewardedAd("rv");
-  Advance(*ads, 4);
-  EXPECT_EQ(heard, (std::vector<std::string>{"RV loaded:rv", "RV paid:rv", "RV reward:rv",
-                                             "RV hidden:rv"}));
+TEST_F(DesktopAdsTest, RewardedVideoGrantsItsRewardOnlyWhenWatchedToTheEnd) {
+  struct Case {
+    double watchedPastEnd;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {0.1, {"RV paid:rv", "RV reward:rv", "RV hidden:rv"}},
+      {-2, {"RV paid:rv", "RV hidden:rv"}},
+  };
+  for (const Case& c : cases) {
+    auto ads = Make(0);
+    Initialise(*ads);
+    ads->LoadRewardedAd("rv");
+    Advance(*ads, 2);
+    heard.clear();
+    ads->ShowRewardedAd("rv");
+    Advance(*ads, ads->Showing()->endsAt - now + c.watchedPastEnd);
+    ads->Close();
+    EXPECT_EQ(heard, c.heard) << "closed " << c.watchedPastEnd << " s after the end";
+    EXPECT_FALSE(ads->Showing());
+  }
 }
 
 TEST_F(DesktopAdsTest, ShowingWithNothingLoadedFailsToDisplay) {
@@ -154,7 +176,8 @@ TEST_F(DesktopAdsTest, SameSeedSameRevenue) {
       ads->LoadInterstitial("is");
       Advance(*ads, 2);
       ads->ShowInterstitial("is");
-      Advance(*ads, 4);
+      Advance(*ads, ads->Showing()->endsAt - now);
+      ads->Close();
     }
     return revenue;
   };

@@ -165,7 +165,15 @@ TEST_F(PromoButton, TheShippedListPromotesEveryEntry) {
   CPButton* button = MakeButton();
   EXPECT_FALSE(log.Contains("Removing"));
   ASSERT_GT(button->videoList()->count(), 0);
-  for (const auto& v : button->videoList()->list) EXPECT_GT(v.videoClip->length, 0) << v.name;
+  for (const auto& v : button->videoList()->list) {
+    EXPECT_GT(v.videoClip->length, 0) << v.name;
+    // Each clip is drawn as pictures, every one of them shipped.
+    EXPECT_GE(v.videoClip->frames.size(), 2u) << v.name;
+    for (const std::string& frame : v.videoClip->frames)
+      EXPECT_TRUE(
+          std::filesystem::exists(std::filesystem::path(HOLE_SOURCE_ASSETS) / (frame + ".png")))
+          << frame;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/UrlOpenerDesktop.h"
 #include "engine/platform/VideoPlayerDesktop.h"
+#include "engine/ui/Image.h"
 #include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
@@ -17,6 +18,9 @@ class PromoVideo : public testing_support::SceneTest {
     WriteFile(assets / "Videos/Short.json", R"({"length": 0.5})");
     WriteFile(assets / "Videos/Broken.json", R"({"length": "long"})");
     WriteFile(assets / "Videos/Endless.json", R"({"length": 1e300})");
+    WriteFile(assets / "Videos/Drawn.json",
+              R"({"length": 1, "frameRate": 4, "frames": ["Videos/Drawn/0", "Videos/Drawn/1",
+                  "Videos/Drawn/2"]})");
     player = scene.CreateObject("Screen")->AddComponent<eng::VideoPlayerDesktop>();
     finished = player->loopPointReached.Subscribe([this] { ++ends; });
   }
@@ -59,6 +63,46 @@ TEST_F(PromoVideo, AStreamPlaysUntilStopped) {
   EXPECT_FALSE(player->isPlaying());
   EXPECT_EQ(ends, 0);
   EXPECT_EQ(player->history(), std::vector<std::string>{"https://cdn.example/promo.mp4"});
+}
+
+TEST_F(PromoVideo, AClipsPicturesTakeTurnsOnTheSurfaceAndComeRoundWithTheLoop) {
+  auto* surface = scene.CreateObject("Surface")->AddComponent<eng::Image>();
+  player->surface = surface;
+  player->isLooping = true;
+  player->SetClip("Videos/Drawn");
+  player->Play();
+  EXPECT_EQ(surface->sprite, "Videos/Drawn/0");
+  // Four pictures a second out of three, over a one-second loop: 0 1 2 0, then 0 again.
+  const std::pair<float, const char*> seen[] = {{0.3f, "Videos/Drawn/1"},
+                                                {0.25f, "Videos/Drawn/2"},
+                                                {0.25f, "Videos/Drawn/0"},
+                                                {0.25f, "Videos/Drawn/0"},
+                                                {0.25f, "Videos/Drawn/1"}};
+  for (const auto& [after, frame] : seen) {
+    RunFor(after);
+    EXPECT_EQ(surface->sprite, frame) << "at " << scene.time().time << " s";
+  }
+  player->Stop();
+  RunFor(1);
+  EXPECT_EQ(surface->sprite, "Videos/Drawn/1") << "a stopped clip keeps its last picture";
+}
+
+TEST_F(PromoVideo, AClipWithBrokenPicturesIsRefusedNamingTheField) {
+  const std::pair<const char*, const char*> broken[] = {
+      {R"({"length": 1, "frames": ["a"]})", "\"frameRate\""},
+      {R"({"length": 1, "frameRate": 0, "frames": ["a"]})", "\"frameRate\""},
+      {R"({"length": 1, "frameRate": 5, "frames": "a"})", "\"frames\""},
+      {R"({"length": 1, "frameRate": 5, "frames": ["a", 3]})", "\"frames\""},
+  };
+  for (const auto& [text, field] : broken) {
+    WriteFile(assets / "Videos/Bad.json", text);
+    try {
+      eng::VideoClip::LoadAsset(assets / "Videos/Bad.json", "Videos/Bad");
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const eng::AssetError& e) {
+      EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(PromoVideo, AMissingOrBrokenClipIsReportedAndNothingPlays) {

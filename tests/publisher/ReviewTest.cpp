@@ -81,12 +81,23 @@ TEST_F(ReviewPrompt, AManagerDestroyedWhileWaitingNeverLaunches) {
   EXPECT_TRUE(review->launched.empty());
 }
 
-TEST_F(ReviewPrompt, TheDesktopGrantsTheFlowAndOnlyLogsTheDialog) {
-  eng::Platform::Install<eng::ReviewService>(std::make_shared<eng::ReviewServiceDesktop>());
+TEST_F(ReviewPrompt, TheDesktopDialogStaysUpUntilThePlayerAnswersOnce) {
+  auto desktop = std::make_shared<eng::ReviewServiceDesktop>();
+  eng::Platform::Install<eng::ReviewService>(desktop);
   LogCapture log;
-  AddManager()->StoreReview();
+  auto* manager = AddManager();
+  manager->StoreReview();
   Frames(2);
-  EXPECT_EQ(log.Count("rating dialog would open"), 1u);
+  EXPECT_TRUE(desktop->dialogOpen());
+  // A second request while the dialog is up joins it: one dialog, one answer.
+  manager->StoreReview();
+  Frames(2);
+  desktop->Answer(4);
+  EXPECT_FALSE(desktop->dialogOpen());
+  desktop->Answer(std::nullopt);
+  EXPECT_EQ(log.Count("rating dialog open"), 1u);
+  EXPECT_EQ(log.Count("rated 4 of 5 stars"), 1u);
+  EXPECT_EQ(log.Count("not now"), 0u);
 }
 
 TEST_F(ReviewPrompt, WithoutAReviewServiceNothingHappens) {

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/net/HttpSystem.h"
@@ -66,6 +69,9 @@ class Collector {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Holds it still, as a busy machine would, so that clients queue up in front of it.
+  void Pause() { kill(pid_, SIGSTOP); }
+  void Resume() { kill(pid_, SIGCONT); }
   std::string Output() const {
     std::string text;
     char buf[4096];
@@ -191,6 +197,101 @@ TEST_F(TidemarkCollector, RefusalsSayWhyAndOneSizeLimitHoldsForEveryContentType)
     const eng::HttpResult r = PostAndWait(collector.Url(), c.body, c.type);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.body.find(c.reason), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(collector.Stop(), 0);
+}
+
+// One HTTP exchange on a connection of its own, with the game's own patience: the whole
+// answer, or what came before the connection or the answer took too long.
+std::string Exchange(int port, const std::string& request) {
+  const eng::HttpOptions patience;
+  const auto asTime = [](std::chrono::milliseconds ms) {
+    return timeval{static_cast<time_t>(ms.count() / 1000),
+                   static_cast<suseconds_t>(ms.count() % 1000 * 1000)};
+  };
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  // The send limit bounds the connection's handshake too.
+  const timeval connecting = asTime(patience.connectTimeout);
+  const timeval answering = asTime(patience.totalTimeout - patience.connectTimeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connecting, sizeof connecting);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &answering, sizeof answering);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
+std::string Request(const std::string& method, const std::string& headers,
+                    const std::string& body = {}) {
+  return method + " /client/access HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Hundreds of players posting while the collector is held up for a moment: every post is
+// answered within the game's patience, none is dropped from a full listen queue to retry
+// its connection again and again in step with the others.
+TEST_F(TidemarkCollector, EveryPostOfACrowdArrivingAtOnceIsAnswered) {
+  Collector collector(testing_support::RawServer::ClosedPort());
+  ASSERT_TRUE(collector.started());
+  const std::string record =
+      Larkspur::AccessData{"KR", "unknown", "p", "c", "v", "", "access"}.ToJson();
+  AwaitUp(*this, collector, record);
+  // Its printed records are read as they come, so a full pipe never stalls it.
+  std::thread drain([&collector] { collector.Output(); });
+  constexpr int kPosts = 400;
+  const std::string post = Request("POST", "Content-Type: application/json\r\n", record);
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  collector.Pause();
+  for (int i = 0; i < kPosts; ++i)
+    clients.emplace_back([&] {
+      if (Exchange(collector.port(), post).starts_with("HTTP/1.1 200")) ++answered;
+    });
+  std::this_thread::sleep_for(1s);
+  collector.Resume();
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(answered, kPosts);
+  EXPECT_EQ(collector.Stop(), 0);
+  drain.join();
+}
+
+// The web build posts from a page served elsewhere: the browser asks first whether it may,
+// and reads an answer, refusals included, only when it names the page's origin as allowed.
+TEST_F(TidemarkCollector, APageServedElsewhereMayPostAndReadTheAnswer) {
+  Collector collector(testing_support::RawServer::ClosedPort());
+  ASSERT_TRUE(collector.started());
+  const std::string record =
+      Larkspur::AccessData{"KR", "unknown", "p", "c", "v", "", "access"}.ToJson();
+  AwaitUp(*this, collector, record);
+  const std::string origin = "Origin: http://127.0.0.1:6931\r\n";
+  const std::string preflight =
+      Exchange(collector.port(),
+               Request("OPTIONS", origin + "Access-Control-Request-Method: POST\r\n"
+                                           "Access-Control-Request-Headers: content-type\r\n"));
+  EXPECT_TRUE(preflight.starts_with("HTTP/1.1 204")) << preflight;
+  for (const char* header : {"Access-Control-Allow-Origin: *", "Access-Control-Allow-Methods: POST",
+                             "Access-Control-Allow-Headers: Content-Type"})
+    EXPECT_NE(preflight.find(header), std::string::npos) << header << " in " << preflight;
+  struct Case {
+    std::string body;
+    const char* status;
+  };
+  for (const Case& c : {Case{record, "HTTP/1.1 200"}, Case{R"({"cc": "KR"})", "HTTP/1.1 400"},
+                        Case{std::string(20 * 1024, 'x'), "HTTP/1.1 413"}}) {
+    const std::string answer = Exchange(
+        collector.port(), Request("POST", origin + "Content-Type: application/json\r\n", c.body));
+    EXPECT_TRUE(answer.starts_with(c.status)) << answer;
+    EXPECT_NE(answer.find("Access-Control-Allow-Origin: *"), std::string::npos) << answer;
   }
   EXPECT_EQ(collector.Stop(), 0);
 }

@@ -24,12 +24,26 @@ std::shared_ptr<eng::Material> Toon(const char* shader, eng::Color main) {
   return m;
 }
 
-// A camera at the origin looking along +Z, and objects put in front of it.
+std::shared_ptr<eng::Material> Flagged(const char* shader, eng::Color main, std::string_view flag) {
+  auto m = Toon(shader, main);
+  m->SetFloat(flag, 1);
+  return m;
+}
+
+// A camera at the origin looking along +Z, and objects put in front of it, drawn
+// with a few programs as a renderer would hand them over.
 class DrawListTest : public testing_support::SceneTest {
  protected:
+  static constexpr uint8_t kPlain = 2;
   DrawListTest() {
     eng::GameObject* cam = scene.CreateObject("Main Camera");
     cam->AddComponent<eng::Camera>();
+    list.SetPrograms({{"Toon", false, 0},
+                      {"Toon/Ground", true, 1},
+                      {"Toon/Plain", false, 2},
+                      {"Toon/Jelly", false, 3},
+                      {"Toon/Same As Plain", false, kPlain}},
+                     0);
   }
   eng::MeshRenderer* Add(const char* mesh, std::shared_ptr<eng::Material> m, Vec3 at) {
     eng::GameObject* go = scene.CreateObject(std::string(mesh));
@@ -59,20 +73,21 @@ TEST_F(DrawListTest, ObjectsSharingMeshAndTextureAreOneBatchWhateverTheirColours
   auto blue = Toon("Toon/Plain", {0, 0, 1, 1});
   for (int i = 0; i < 3; ++i) Add("Cube", red, {float(i), 0, 10});
   for (int i = 0; i < 2; ++i) Add("Cube", blue, {float(i), 1, 12});
+  Add("Cube", Toon("Toon/Same As Plain", {1, 1, 0, 1}), {1, 2, 10});
   Add("Cube", Toon("Toon/Jelly", {0, 1, 0, 1}), {0, 2, 10});
   Build();
   ASSERT_EQ(list.batches().size(), 2u) << "one per program";
-  const auto& plain = list.batches()[0].program == eng::gl::ToonProgram::Plain ? list.batches()[0]
-                                                                               : list.batches()[1];
-  EXPECT_EQ(plain.count, 5u);
+  const auto& plain = list.batches()[0].program == kPlain ? list.batches()[0] : list.batches()[1];
+  EXPECT_EQ(plain.count, 6u);
   // Each instance keeps its own material's colour through its slot.
   std::set<float> slots;
   for (uint32_t i = plain.first; i < plain.first + plain.count; ++i)
     slots.insert(list.instances()[i].material.x);
-  EXPECT_EQ(slots.size(), 2u);
+  EXPECT_EQ(slots.size(), 3u);
   for (float s : slots) {
     const auto& c = list.materials()[static_cast<size_t>(s)].mainColor;
-    EXPECT_TRUE((c == eng::Vec4(1, 0, 0, 1)) || (c == eng::Vec4(0, 0, 1, 1)));
+    EXPECT_TRUE((c == eng::Vec4(1, 0, 0, 1)) || (c == eng::Vec4(0, 0, 1, 1)) ||
+                (c == eng::Vec4(1, 1, 0, 1)));
   }
 }
 
@@ -86,21 +101,32 @@ TEST_F(DrawListTest, WhatTheCameraCannotSeeIsNotDrawnButMayStillCastAShadow) {
   EXPECT_EQ(Instances(DrawPass::Opaque), 1);
 }
 
-TEST_F(DrawListTest, PassesRunHoleMaskPitObjectsThenGroundWithHigherGroundFirst) {
-  Add("Cube", Toon("Toon/Object", {1, 1, 1, 1}), {0, 0, 10});
-  Add("Plane", Toon("Toon/Ground", {0, 0, 1, 1}), {0, -0.05f, 20});
-  auto* road = Add("Plane", Toon("Toon/Ground", {1, 1, 1, 1}), {0, 0, 20});
+// What a surface is comes from its material's flags, never from its shader's name:
+// cut-outs first, then what lies below the ground, objects, the ground (higher
+// first), the transparent and what is drawn in front. Neither cut-outs, what lies
+// below the ground nor the ground itself cast shadows.
+TEST_F(DrawListTest, MaterialFlagsDecideThePassesAndTheirOrder) {
+  using eng::Material;
+  Add("Cube", Flagged("Toon/Plain", {1, 1, 1, 1}, Material::kDrawInFront), {0, 1, 10});
+  Add("Cube", Toon("Toon/Ground", {1, 1, 1, 1}), {0, 0, 10});
+  Add("Plane", Flagged("Toon/Plain", {0, 0, 1, 1}, Material::kGround), {0, -0.05f, 20});
+  auto* road = Add("Plane", Flagged("Toon/Ground", {1, 1, 1, 1}, Material::kGround), {0, 0, 20});
   road->material()->SetMainTexture("Theme/t_bg01_road");
-  Add("Cylinder", Toon("Toon/Hole", {0, 0, 0, 1}), {0, 0, 8});
+  Add("Cube", Flagged("Toon/Plain", {0, 0, 0, 1}, Material::kBelowGround), {0, -2, 8});
+  Add("Cylinder", Flagged("Toon/Plain", {0, 0, 0, 1}, Material::kStencilCutOut), {0, 0, 8});
   Add("Cube", Toon("Toon/Glass", {1, 1, 1, 0.5f}), {1, 0, 10});
   Build();
   std::vector<DrawPass> order;
   for (const auto& b : list.batches()) order.push_back(b.pass);
-  EXPECT_EQ(order,
-            (std::vector<DrawPass>{DrawPass::HoleMask, DrawPass::Pit, DrawPass::Opaque,
-                                   DrawPass::Ground, DrawPass::Ground, DrawPass::Transparent}));
+  EXPECT_EQ(order, (std::vector<DrawPass>{DrawPass::CutOut, DrawPass::BelowGround, DrawPass::Opaque,
+                                          DrawPass::Ground, DrawPass::Ground, DrawPass::Transparent,
+                                          DrawPass::Front}));
   EXPECT_EQ(list.batches()[3].texture, 0) << "the road, above the edge, comes first";
   EXPECT_EQ(list.unknownShaders().count("Toon/Glass"), 1u);
+  EXPECT_EQ(list.batches()[5].program, 0) << "drawn with the fallback program";
+  int casters = 0;
+  for (const auto& b : list.shadowBatches()) casters += static_cast<int>(b.count);
+  EXPECT_EQ(casters, 3) << "the object, the transparent one and the one in front";
 }
 
 // A batch of round shapes that are all small on screen draws with fewer facets; one

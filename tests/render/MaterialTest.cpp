@@ -145,6 +145,32 @@ TEST_F(MaterialTest, RendererFromTemplateLoadsItsMaterialOnFirstUse) {
   EXPECT_EQ(eng::SaveTemplate(*box), tmpl->json());
 }
 
+// A material a template names is part of what the scene needs, as its effects are: one
+// that is missing or broken refuses the template, naming both files.
+TEST_F(MaterialTest, ATemplateNamingAMissingOrBrokenMaterialIsRefusedAtLoad) {
+  WriteAsset("Theme/Broken.mat.json", R"({"shader": "Toon/Object", "floats": {"_Rim": "x"}})");
+  struct Case {
+    const char* material;
+    const char* says;
+  };
+  for (const Case& c : {Case{"Theme/Gone", "resource \"Theme/Gone\" is missing"},
+                        Case{"Theme/Broken", "Theme/Broken.mat.json"}}) {
+    SCOPED_TRACE(c.material);
+    const std::string box = std::string(R"({"name": "Box", "components": [
+        {"type": "MeshRenderer", "material": ")") +
+                            c.material + R"(", "mesh": "Cube"}]})";
+    try {
+      eng::Instantiate(scene, *eng::Template::Parse(box, "Prefabs/Box.json"));
+      ADD_FAILURE() << "the template was taken";
+    } catch (const eng::TemplateError& e) {
+      for (const char* part :
+           {"Prefabs/Box.json", "\"Box\"", "MeshRenderer", "field \"material\"", c.says})
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos)
+            << part << " in " << e.what();
+    }
+  }
+}
+
 TEST_F(MaterialTest, MissingMaterialLeavesNoSharedOneAndABlankInstance) {
   MeshRenderer* r = Renderer("Theme/Gone");
   EXPECT_EQ(r->sharedMaterial(), nullptr);

@@ -15,12 +15,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/EglContext.h"
+#include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OverlayRenderer.h"
 #include "engine/ui/Screen.h"
 #include "game/CameraControl.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
+#include "hole/HolePit.h"
 #include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
@@ -163,6 +166,56 @@ TEST_F(SceneRendererTest, AStageInPlayShowsSkyRoadAndADarkPitWhereTheCameraPutsT
   eng::Prefs::CloseDefault();
 }
 
+// Browsers and phones give GL ES 3.0: the same stage frame, world and overlay, draws
+// there with no GL error and looks as it does on desktop GL.
+TEST(GlEsFrameTest, AStageFrameDrawsOnGlEsWithNoErrorAndAsOnDesktopGl) {
+  constexpr int kW = 270, kH = 480;
+  eng::Screen::SetSize(kW, kH);
+  eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+  testing_support::TempDir data;
+  eng::AppPaths::SetDataDir(data.path());
+  eng::Prefs::OpenDefault(data.path());
+  AppOptions options;
+  options.headless = true;
+  options.autoplay = true;
+  options.stage = 3;
+  options.seconds = 60;
+  GameSession session(options);
+  ASSERT_TRUE(session.Start()) << session.error();
+  while (session.scene().time().time < 4) ASSERT_TRUE(session.Step());
+
+  std::vector<unsigned char> frames[2];
+  for (const auto api : {eng::gl::EglContext::Api::Desktop, eng::gl::EglContext::Api::Es}) {
+    const bool es = api == eng::gl::EglContext::Api::Es;
+    SCOPED_TRACE(es ? "GL ES 3.0" : "GL 3.3 core");
+    std::string error;
+    auto context = eng::gl::EglContext::Create(kW, kH, error, api);
+    ASSERT_TRUE(context) << error;
+    EXPECT_EQ(eng::gl::IsEs(), es);
+    eng::gl::GlRenderer world;
+    eng::gl::OverlayRenderer overlay;
+    ASSERT_TRUE(world.Init(error)) << error;
+    ASSERT_TRUE(overlay.Init(error)) << error;
+    context->Bind();
+    world.Render(session.scene(), kW, kH);
+    EXPECT_GT(overlay.Draw(session.scene(), kW, kH), 0);
+    frames[es] = world.ReadPixels(kW, kH);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  int differing = 0;
+  for (size_t i = 0; i < frames[0].size(); i += 4)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(frames[0][i + c] - frames[1][i + c]) > 24) {
+        ++differing;
+        break;
+      }
+  EXPECT_LT(differing, kW * kH / 200) << "pixels of " << kW * kH;
+  session.Shutdown();
+  eng::Prefs::CloseDefault();
+  eng::Screen::ResetSize();
+  eng::Resources::ClearCache();
+}
+
 // A minimal world: a camera looking at one object.
 class OneObjectTest : public SceneRendererTest {
  protected:
@@ -252,7 +305,7 @@ TEST_F(OneObjectTest, AnOutlinedFrontPieceShowsADarkRimJustOutsideItsEdge) {
   EXPECT_LT(outlined.At(edge + 20, kH / 2).distance(sky), 0.05f) << "and it ends there";
 }
 
-TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
+TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithItsFileAndTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",
            fs::copy_options::recursive);
@@ -263,13 +316,16 @@ TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
   std::string error;
   EXPECT_FALSE(broken.Init(error));
   EXPECT_NE(error.find("\"Toon/Jelly\""), std::string::npos) << error;
+  // The driver's complaint at the file and line it is about.
+  EXPECT_NE(error.find("Shaders/Toon/Jelly.glsl:2"), std::string::npos) << error;
   EXPECT_NE(error.find("error"), std::string::npos) << "the driver's log: " << error;
 
   fs::remove(assets / "Shaders/Toon/Jelly.glsl");
+  fs::remove(assets / "Shaders/Toon.frag");
   error.clear();
   eng::gl::GlRenderer missing;
   EXPECT_FALSE(missing.Init(error));
-  EXPECT_NE(error.find("Jelly.glsl"), std::string::npos) << error;
+  EXPECT_NE(error.find("Toon.frag"), std::string::npos) << error;
 }
 
 }  // namespace
@@ -310,10 +366,13 @@ TEST_F(SceneRendererTest, ThePitReadsAsAnOpeningInThePaintedFloorFromEveryCamera
         r->SetSharedMaterial(m);
         o->transform().SetPosition(at);
         o->transform().SetLocalScale(scale);
+        return r;
       };
       add("Plane", floor, {0, 0, 0}, {8, 1, 8});
       add("Cube", floorPaint, {0, 0.015f, 0}, {18, 0.02f, 14});
-      add("Cylinder", hole, {0, 0.01f, 0}, {diameter, 0.005f * diameter, diameter});
+      auto* opening = add("Cylinder", hole, {0, 0.01f, 0}, {diameter, 0.005f * diameter, diameter});
+      HolePit pit;
+      pit.Create(opening->gameObject(), *opening);
       eng::GameObject* cam = scene.CreateObject("Main Camera");
       auto* camera = cam->AddComponent<eng::Camera>();
       camera->fieldOfView = virtualCamera["lens"]["fieldOfView"];

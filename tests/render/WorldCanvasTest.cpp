@@ -201,7 +201,9 @@ TEST_F(WorldCanvasTest, GroundLabelsShareTheirDrawCallsAndTheHolesOpeningCutsThe
   hole->transform().SetLocalScale({1, 0.02f, 1});
   auto* r = hole->AddComponent<eng::MeshRenderer>();
   r->SetMeshName("Cylinder");
-  r->SetSharedMaterial(std::make_shared<eng::Material>("Toon/Hole"));
+  auto opening = std::make_shared<eng::Material>("Toon/Plain");
+  opening->SetFloat(eng::Material::kStencilCutOut, 1);
+  r->SetSharedMaterial(opening);
   const Frame f = Draw();
   const Vec3 centre = camera->WorldToScreenPoint({2, 0, 0});
   const Vec3 aside = camera->WorldToScreenPoint({2.8f, 0, 0.8f});

@@ -113,9 +113,9 @@ def r1(v):
 class Section:
     """One level's stretch of course: the line, the items and where they stand."""
 
-    def __init__(self, level, length, rng, features, bombs):
+    def __init__(self, level, length, rng, features, bombs, x):
         self.level = level
-        self.length = length
+        self.end = length - 6
         self.rng = rng
         self.features = features
         self.bombs = bombs
@@ -123,8 +123,13 @@ class Section:
         self.spots = []  # (x, z, radius) of everything placed, to keep things apart
         self.food = 0
         self.castles = []  # z of each castle
-        self.balloons = 0
         self.splits = []  # (z0, z1, side)
+        self.line = []  # every point of the line through the section, for bombs and scenery
+        self.menu = FOOD[level][:]
+        rng.shuffle(self.menu)
+        self.served = 0
+        # The line picks up where the last level's line left the hole, on this level's road.
+        self.x = max(-self.lane(), min(self.lane(), x))
 
     def clear(self, x, z, radius):
         return all(math.hypot(x - sx, z - sz) > radius + sr for sx, sz, sr in self.spots)
@@ -134,6 +139,16 @@ class Section:
 
     def lane(self):
         return ROAD[self.level] - RADIUS[self.level] * 0.6
+
+    def next_food(self):
+        """The feeding prefabs in turn, from the level's shuffled menu."""
+        prefab = self.menu[self.served % len(self.menu)]
+        self.served += 1
+        return prefab
+
+    def follow(self, points):
+        self.line += points
+        self.x = points[-1][0]
 
     def line_points(self, z0, z1, x0, side=0):
         """A winding line from z0 to z1 starting at x0; with a side it stays on that side
@@ -178,6 +193,217 @@ class Section:
             d += every
         return item
 
+    def lay_blocks(self, wanted):
+        """Interleaves plain stretches with the feature blocks; the first stretch is plain
+        so the hole starts each level on food."""
+        plan = []
+        for w in wanted:
+            plan += ["plain", w]
+        plan.append("plain")
+        used = sum(feature_length(p, self.level) for p in plan if p != "plain")
+        z = 2.0
+        plain_len = max(10.0, (self.end - z - used) / plan.count("plain"))
+        blocks = {"walk": self.walk, "chase": self.chase, "flee": self.flee, "slide": self.slide,
+                  "tower": self.tower, "castle": self.castle, "split": self.split, "drop": self.drop}
+        for p in plan:
+            if p == "plain":
+                z1 = min(self.end, z + plain_len)
+                if z1 - z < 4:
+                    continue
+                self.plain(z, z1)
+            else:
+                length = feature_length(p, self.level)
+                z1 = min(self.end, z + length)
+                if z1 - z < 6:
+                    continue
+                z1 = blocks[p](z, z1, length)
+            z = z1 + EVERY[self.level]
+
+    # Each block lays its stretch of line from z to z1 and returns where it ends.
+
+    def plain(self, z, z1):
+        pts = self.line_points(z, z1, self.x)
+        # Change of prefab every so often along the line.
+        seg_start = 0
+        for i in range(1, len(pts)):
+            if i == len(pts) - 1 or (pts[i][1] - pts[seg_start][1] > 14 and self.rng.random() < 0.6):
+                self.lay_food(pts[seg_start:i + 1], self.next_food())
+                seg_start = i
+        self.follow(pts)
+
+    def walk(self, z, z1, length):
+        """Walkers pace across the line, in the gaps of a sparser line."""
+        lv = self.level
+        pts = self.line_points(z, z1, self.x)
+        self.lay_food(pts, self.next_food(), every=EVERY[lv] * 1.8)
+        for wz in (z + length * 0.3, z + length * 0.75):
+            wx = x_on(pts, wz)
+            span = 2.5 if lv == 0 else 3.5
+            sx = max(-ROAD[lv] + 0.2, min(ROAD[lv] - span - 0.2, wx - span / 2))
+            walker = "Duckling" if lv == 0 else self.rng.choice(["Car", "Van"])
+            self.items.append({"prefab": walker, "z": r1(wz), "x": r1(sx),
+                               "path": [[0, 0, 0.1, 0], [span, 0, 1.4, 0.3], [0, 0, 1.4, 0.3]]})
+            self.take(sx + span / 2, wz, span / 2 + 0.5)
+            self.food += 1
+        self.follow(pts)
+        return z1
+
+    def chase(self, z, z1, length):
+        return self.animals(z, z1, length, CHASER[self.level], chasing=True)
+
+    def flee(self, z, z1, length):
+        return self.animals(z, z1, length, FLEER[self.level], chasing=False)
+
+    def animals(self, z, z1, length, who, chasing):
+        lv = self.level
+        pts = self.line_points(z, z1, self.x)
+        self.lay_food(pts, self.next_food(), every=EVERY[lv] * 1.6)
+        for az in (z + length * 0.35, z + length * 0.8):
+            ax = x_on(pts, az)
+            # A chaser waits off the line and runs in; a runaway sits on it.
+            if chasing:
+                ax = ax + (1.5 if ax < 0 else -1.5)
+            ax = max(-ROAD[lv] + 0.3, min(ROAD[lv] - 0.3, ax))
+            self.items.append({"prefab": who, "z": r1(az), "x": r1(ax)})
+            self.take(ax, az, 0.8)
+            self.food += 1
+        self.follow(pts)
+        return z1
+
+    def slide(self, z, z1, length):
+        lv = self.level
+        pts = self.line_points(z, z1, self.x)
+        self.lay_food(pts, self.next_food(), every=EVERY[lv] * 1.6)
+        offset = 3.0 if lv == 0 else 4.0
+        for az in (z + length * 0.4, z + length * 0.85):
+            lx = x_on(pts, az)
+            side = -1 if lx > 0 else 1
+            sx = lx + side * offset
+            if abs(sx) > ROAD[lv]:
+                sx = lx - side * offset
+                side = -side
+            self.items.append({"prefab": SLIDER[lv], "z": r1(az), "x": r1(sx), "slide": r1(-side * offset)})
+            self.take(sx, az, 1.0)
+            self.food += 1
+        self.follow(pts)
+        return z1
+
+    def tower(self, z, z1, length):
+        self.landmark(z, z1, length, "Block Tower", margin=1.2, radius=1.6, pieces=8)
+        return z1
+
+    def castle(self, z, z1, length):
+        self.castles.append(self.landmark(z, z1, length, "Castle", margin=2.6, radius=3.0, pieces=12))
+        return z1
+
+    def landmark(self, z, z1, length, prefab, margin, radius, pieces):
+        """A structure of many pieces on the line halfway along, the line kept far enough
+        from the edges for it; returns its z."""
+        lv = self.level
+        pts = self.line_points(z, z1, self.x)
+        pts = [(r1(max(-ROAD[lv] + margin, min(ROAD[lv] - margin, px))), pz) for px, pz in pts]
+        tz = z + length * 0.5
+        tx = x_on(pts, tz)
+        self.items.append({"prefab": prefab, "z": r1(tz), "x": r1(tx)})
+        self.take(tx, tz, radius)
+        self.food += pieces
+        self.follow(pts)
+        return tz
+
+    def split(self, z, z1, length):
+        """The line swings to one side before the divider and stays there; the far side
+        gets scenery (and at the lower levels a short second trail)."""
+        lv = self.level
+        x = self.x
+        side = 1 if x >= 0 else -1
+        lead = 10 + 2 * lv
+        split_x = 1.0 + RADIUS[lv] * 0.5 + 0.6
+        if lv == 2:
+            split_x = 1.0 + RADIUS[lv] * 0.75 + 0.4
+        target = side * min(ROAD[lv] - 0.3, max(split_x, abs(x)))
+        pts = [(x, z), (r1(target), r1(z + lead))]
+        d0 = z + lead + 2
+        d1 = min(self.end, z1 + lead)
+        pts.append((r1(target), r1(d1)))
+        self.lay_food(pts, self.next_food())
+        self.items.append({"divider": r1(d1 - d0 - 1), "z": r1(d0)})
+        self.splits.append((d0, d1, side))
+        if lv < 2:
+            far = [(-target, d0 + 2), (-target, d1 - 2)]
+            self.lay_food(far, self.menu[(self.served + 2) % len(self.menu)], every=EVERY[lv] * 1.5)
+        else:
+            self.items.append({"prefab": "Billboard", "z": r1((d0 + d1) / 2), "x": r1(-side * 6.5)})
+            self.take(-side * 6.5, (d0 + d1) / 2, 2)
+        self.line += pts
+        self.x = target
+        return d1
+
+    def drop(self, z, z1, length):
+        pts = self.line_points(z, z1, self.x)
+        self.lay_food(pts, self.next_food(), drop=round(self.rng.uniform(6, 10), 1))
+        self.follow(pts)
+        return z1
+
+    def place_bombs(self):
+        """Bombs beside the line, never on it, and never where a divider narrows the road."""
+        lv = self.level
+        rng = self.rng
+        line = self.line
+        placed = 0
+        tries = 0
+        line.sort(key=lambda p: p[1])
+        want = self.bombs + (1 if lv == 2 and self.bombs > 3 else 0)
+        gap = RADIUS[lv] + BOMB_RADIUS[lv] + 1.2
+        while placed < want and tries < 400:
+            tries += 1
+            bz = rng.uniform(10, self.end - 4)
+            if any(d0 - 4 <= bz <= d1 + 4 for d0, d1, _ in self.splits):
+                continue
+            if any(abs(bz - cz) < 8 for cz in self.castles):
+                continue
+            lx = x_on(line, bz)
+            sign = rng.choice([-1, 1])
+            bx = lx + sign * (gap + rng.uniform(0, 1.0))
+            if abs(bx) > ROAD[lv] - 0.3:
+                bx = lx - sign * (gap + rng.uniform(0, 1.0))
+            if abs(bx) > ROAD[lv] - 0.3:
+                continue
+            # The hole swings along the line: keep clear of where it goes nearby.
+            if any(abs(bx - x_on(line, bz + dz)) < gap for dz in (-6, -3, 3, 6)):
+                continue
+            if not self.clear(bx, bz, BOMB_RADIUS[lv] + 0.8):
+                continue
+            self.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
+            self.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
+            placed += 1
+
+    def float_balloons(self):
+        """Balloons float over the road out of the hole's reach: each one makes the last
+        gauge bigger without feeding it, so the top ranks move out of reach."""
+        balloons = next((float(f[8:]) for f in self.features if f.startswith("balloons")), 0)
+        if self.level != 2 or not balloons:
+            return
+        count = round(self.food * balloons)
+        for k in range(count):
+            bz = 8 + (self.end - 12) * (k + 0.5) / count
+            side = 1 if k % 2 else -1
+            bx = side * self.rng.uniform(4.0, 6.5)
+            self.items.append({"prefab": "Balloon", "z": r1(bz), "x": r1(bx), "slide": r1(side * 1.5)})
+
+    def stand_scenery(self):
+        """Scenery along the edges, clear of the line and of the dividers."""
+        lv = self.level
+        rng = self.rng
+        for k in range(2 + lv):
+            ez = rng.uniform(8, self.end - 4)
+            ex = rng.choice([-1, 1]) * (ROAD[lv] - 0.2)
+            if abs(ex - x_on(self.line, ez)) < RADIUS[lv] + 1.5 or not self.clear(ex, ez, 1.0):
+                continue
+            if any(d0 - 2 <= ez <= d1 + 2 for d0, d1, _ in self.splits):
+                continue
+            self.items.append({"prefab": rng.choice(SCENERY[lv]), "z": r1(ez), "x": r1(ex)})
+            self.take(ex, ez, 0.8)
+
 
 def at_distance(points, d):
     for a, b in zip(points, points[1:]):
@@ -197,224 +423,48 @@ def x_on(points, z):
     return points[-1][0] if z > points[-1][1] else points[0][0]
 
 
-def build_section(level, length, rng, features, bombs, stage, x=0.0):
-    s = Section(level, length, rng, features, bombs)
-    lv = level
-    food = FOOD[lv][:]
-    rng.shuffle(food)
-    # Plan the stretch as a row of blocks: plain line, or a feature block.
-    blocks = []
+FEATURE_LENGTH = {"walk": 14, "chase": 12, "flee": 12, "slide": 12, "tower": 10, "castle": 14, "drop": 16}
+
+
+def feature_length(feature, level):
+    """A feature block's length: longer at the higher levels, where everything is bigger;
+    a divider's lead-in grows with the level instead."""
+    if feature == "split":
+        return 26 + 4 * level
+    return FEATURE_LENGTH[feature] * (1 + 0.25 * level)
+
+
+def wanted_features(level, features, stage):
+    """The feature blocks a level of the stage shows, before they are shuffled."""
     wanted = []
-    if "walk" in features and lv < 2:
+    if "walk" in features and level < 2:
         wanted.append("walk")
-    if "react" in features and lv < 2:
+    if "react" in features and level < 2:
         wanted += ["chase", "flee"]
-    if "slide" in features and lv < 2:
+    if "slide" in features and level < 2:
         wanted.append("slide")
-    if "tower" in features and lv == 1:
+    if "tower" in features and level == 1:
         wanted.append("tower")
-    if "castle" in features and lv == 2:
+    if "castle" in features and level == 2:
         wanted.append("castle")
         if stage >= 36 and DIFFICULTIES[CURVE[stage][0]] == "CHEAT":
             wanted.append("castle")
     if "split" in features:
         wanted.append("split")
-    if "drop" in features and lv == 1:
+    if "drop" in features and level == 1:
         wanted.append("drop")
+    return wanted
+
+
+def build_section(level, length, rng, features, bombs, stage, x=0.0):
+    s = Section(level, length, rng, features, bombs, x)
+    wanted = wanted_features(level, features, stage)
     rng.shuffle(wanted)
-    z = 2.0
-    # The line picks up where the last level's line left the hole, on this level's road.
-    x = max(-s.lane(), min(s.lane(), x))
-    line = []  # every point of the line through the section, for bombs and scenery
-    fi = 0
-    end = length - 6
-    # Interleave plain stretches with the features; the first stretch is plain so the
-    # hole starts each level on food.
-    plan = []
-    for w in wanted:
-        plan += ["plain", w]
-    plan.append("plain")
-    n_plain = plan.count("plain")
-    feature_len = {"walk": 14, "chase": 12, "flee": 12, "slide": 12, "tower": 10, "castle": 14,
-                   "split": 26 + 4 * lv, "drop": 16}
-    feature_len = {k: v * (1 + 0.25 * lv) if k not in ("split",) else v for k, v in feature_len.items()}
-    used = sum(feature_len[p] for p in plan if p != "plain")
-    plain_len = max(10.0, (end - z - used) / n_plain)
-    for p in plan:
-        if p == "plain":
-            z1 = min(end, z + plain_len)
-            if z1 - z < 4:
-                continue
-            pts = s.line_points(z, z1, x)
-            # Change of prefab every so often along the line.
-            seg_start = 0
-            for i in range(1, len(pts)):
-                if i == len(pts) - 1 or (pts[i][1] - pts[seg_start][1] > 14 and rng.random() < 0.6):
-                    s.lay_food(pts[seg_start:i + 1], food[fi % len(food)])
-                    fi += 1
-                    seg_start = i
-            line += pts
-            x = pts[-1][0]
-            z = z1 + EVERY[lv]
-            continue
-        L = feature_len[p]
-        z1 = min(end, z + L)
-        if z1 - z < 6:
-            continue
-        if p == "walk":
-            # Walkers pace across the line, in the gaps of a sparser line.
-            pts = s.line_points(z, z1, x)
-            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.8)
-            fi += 1
-            for wz in (z + L * 0.3, z + L * 0.75):
-                wx = x_on(pts, wz)
-                span = 2.5 if lv == 0 else 3.5
-                sx = max(-ROAD[lv] + 0.2, min(ROAD[lv] - span - 0.2, wx - span / 2))
-                walker = "Duckling" if lv == 0 else rng.choice(["Car", "Van"])
-                s.items.append({"prefab": walker, "z": r1(wz), "x": r1(sx),
-                                "path": [[0, 0, 0.1, 0], [span, 0, 1.4, 0.3], [0, 0, 1.4, 0.3]]})
-                s.take(sx + span / 2, wz, span / 2 + 0.5)
-                s.food += 1
-            line += pts
-            x = pts[-1][0]
-        elif p in ("chase", "flee"):
-            pts = s.line_points(z, z1, x)
-            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.6)
-            fi += 1
-            who = CHASER[lv] if p == "chase" else FLEER[lv]
-            for az in (z + L * 0.35, z + L * 0.8):
-                ax = x_on(pts, az)
-                # A chaser waits off the line and runs in; a runaway sits on it.
-                if p == "chase":
-                    ax = ax + (1.5 if ax < 0 else -1.5)
-                ax = max(-ROAD[lv] + 0.3, min(ROAD[lv] - 0.3, ax))
-                s.items.append({"prefab": who, "z": r1(az), "x": r1(ax)})
-                s.take(ax, az, 0.8)
-                s.food += 1
-            line += pts
-            x = pts[-1][0]
-        elif p == "slide":
-            pts = s.line_points(z, z1, x)
-            s.lay_food(pts, food[fi % len(food)], every=EVERY[lv] * 1.6)
-            fi += 1
-            offset = 3.0 if lv == 0 else 4.0
-            for az in (z + L * 0.4, z + L * 0.85):
-                lx = x_on(pts, az)
-                side = -1 if lx > 0 else 1
-                sx = lx + side * offset
-                if abs(sx) > ROAD[lv]:
-                    sx = lx - side * offset
-                    side = -side
-                s.items.append({"prefab": SLIDER[lv], "z": r1(az), "x": r1(sx), "slide": r1(-side * offset)})
-                s.take(sx, az, 1.0)
-                s.food += 1
-            line += pts
-            x = pts[-1][0]
-        elif p == "tower":
-            pts = s.line_points(z, z1, x)
-            pts = [(r1(max(-ROAD[lv] + 1.2, min(ROAD[lv] - 1.2, px))), pz) for px, pz in pts]
-            tz = z + L * 0.5
-            tx = x_on(pts, tz)
-            s.items.append({"prefab": "Block Tower", "z": r1(tz), "x": r1(tx)})
-            s.take(tx, tz, 1.6)
-            s.food += 8
-            line += pts
-            x = pts[-1][0]
-        elif p == "castle":
-            pts = s.line_points(z, z1, x)
-            pts = [(r1(max(-ROAD[lv] + 2.6, min(ROAD[lv] - 2.6, px))), pz) for px, pz in pts]
-            tz = z + L * 0.5
-            tx = x_on(pts, tz)
-            s.items.append({"prefab": "Castle", "z": r1(tz), "x": r1(tx)})
-            s.take(tx, tz, 3.0)
-            s.food += 12
-            s.castles.append(tz)
-            line += pts
-            x = pts[-1][0]
-        elif p == "split":
-            # The line swings to one side before the divider and stays there; the far
-            # side gets scenery (and at the lower levels a short second trail).
-            side = 1 if x >= 0 else -1
-            lead = 10 + 2 * lv
-            split_x = 1.0 + RADIUS[lv] * 0.5 + 0.6
-            if lv == 2:
-                split_x = 1.0 + RADIUS[lv] * 0.75 + 0.4
-            target = side * min(ROAD[lv] - 0.3, max(split_x, abs(x)))
-            pts = [(x, z), (r1(target), r1(z + lead))]
-            d0 = z + lead + 2
-            d1 = min(end, z1 + lead)
-            pts.append((r1(target), r1(d1)))
-            s.lay_food(pts, food[fi % len(food)])
-            fi += 1
-            s.items.append({"divider": r1(d1 - d0 - 1), "z": r1(d0)})
-            s.splits.append((d0, d1, side))
-            if lv < 2:
-                far = [(-target, d0 + 2), (-target, d1 - 2)]
-                s.lay_food(far, food[(fi + 2) % len(food)], every=EVERY[lv] * 1.5)
-            else:
-                s.items.append({"prefab": "Billboard", "z": r1((d0 + d1) / 2), "x": r1(-side * 6.5)})
-                s.take(-side * 6.5, (d0 + d1) / 2, 2)
-            line += pts
-            x = target
-            z1 = d1
-        elif p == "drop":
-            pts = s.line_points(z, z1, x)
-            s.lay_food(pts, food[fi % len(food)], drop=round(rng.uniform(6, 10), 1))
-            fi += 1
-            line += pts
-            x = pts[-1][0]
-        z = z1 + EVERY[lv]
-    # Bombs beside the line, never on it, and never where a divider narrows the road.
-    placed = 0
-    tries = 0
-    line.sort(key=lambda p: p[1])
-    want = bombs + (1 if lv == 2 and bombs > 3 else 0)
-    gap = RADIUS[lv] + BOMB_RADIUS[lv] + 1.2
-    while placed < want and tries < 400:
-        tries += 1
-        bz = rng.uniform(10, end - 4)
-        if any(d0 - 4 <= bz <= d1 + 4 for d0, d1, _ in s.splits):
-            continue
-        if any(abs(bz - cz) < 8 for cz in s.castles):
-            continue
-        lx = x_on(line, bz)
-        sign = rng.choice([-1, 1])
-        bx = lx + sign * (gap + rng.uniform(0, 1.0))
-        if abs(bx) > ROAD[lv] - 0.3:
-            bx = lx - sign * (gap + rng.uniform(0, 1.0))
-        if abs(bx) > ROAD[lv] - 0.3:
-            continue
-        # The hole swings along the line: keep clear of where it goes nearby.
-        if any(abs(bx - x_on(line, bz + dz)) < gap for dz in (-6, -3, 3, 6)):
-            continue
-        if not s.clear(bx, bz, BOMB_RADIUS[lv] + 0.8):
-            continue
-        s.items.append({"prefab": BOMB[lv], "z": r1(bz), "x": r1(bx)})
-        s.take(bx, bz, BOMB_RADIUS[lv] + 0.5)
-        placed += 1
-    # Balloons float over the road out of the hole's reach: each one makes the last
-    # gauge bigger without feeding it, so the top ranks move out of reach.
-    balloons = next((float(f[8:]) for f in features if f.startswith("balloons")), 0)
-    if lv == 2 and balloons:
-        count = round(s.food * balloons)
-        for k in range(count):
-            bz = 8 + (end - 12) * (k + 0.5) / count
-            side = 1 if k % 2 else -1
-            bx = side * rng.uniform(4.0, 6.5)
-            s.items.append({"prefab": "Balloon", "z": r1(bz), "x": r1(bx), "slide": r1(side * 1.5)})
-        s.balloons = count
-    # Scenery along the edges.
-    for k in range(2 + lv):
-        ez = rng.uniform(8, end - 4)
-        ex = rng.choice([-1, 1]) * (ROAD[lv] - 0.2)
-        if abs(ex - x_on(line, ez)) < RADIUS[lv] + 1.5 or not s.clear(ex, ez, 1.0):
-            continue
-        if any(d0 - 2 <= ez <= d1 + 2 for d0, d1, _ in s.splits):
-            continue
-        s.items.append({"prefab": rng.choice(SCENERY[lv]), "z": r1(ez), "x": r1(ex)})
-        s.take(ex, ez, 0.8)
+    s.lay_blocks(wanted)
+    s.place_bombs()
+    s.float_balloons()
+    s.stand_scenery()
     s.items.sort(key=lambda it: it["z"])
-    s.exit_x = x
     return s
 
 
@@ -433,7 +483,7 @@ def course(stage):
     for level, length in lengths:
         length = round(length)
         sec = build_section(level, length, rng, feats, bombs, stage, x)
-        x = sec.exit_x
+        x = sec.x
         sections.append({"level": level, "length": length, "items": sec.items})
     times = [round((8 + lengths[0][1]) / SPEED[0])] if not start1 else [0.8]
     for level, length in lengths[(0 if start1 else 1):]:

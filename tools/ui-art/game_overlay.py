@@ -179,7 +179,7 @@ def end_popup():
             node("Banner", (0, 0), (1000, 360), [picture("UI/Banner/Banner0")], active=False),
         ]),
         node("Rank Row", (CX, 1262), anchor=CENTRE),
-        node("Clear Button", (CX, 300), (520, 170), [
+        node("Clear Button", (CX, 210), (520, 170), [
             image("UI/Button/Next"),
             button(call("Game Manager", "GameManager", "NextPrepareStage"))], active=False,
              anchor=BOTTOM),
@@ -188,7 +188,7 @@ def end_popup():
 
 def clear_popup():
     return node("Clear", (0, 0), active=False, children=[
-        node("Title", (CX, 1560), (860, 200), [picture("UI/Title/Clear")], anchor=CENTRE),
+        node("Title", (CX, 1560), (1000, 200), [picture("UI/Title/Clear")], anchor=CENTRE),
     ])
 
 

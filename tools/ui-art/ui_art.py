@@ -89,6 +89,18 @@ class Canvas:
         self.d.text((centre[0] * SS, centre[1] * SS), text, font=font, fill=fill, anchor="mm",
                     stroke_width=int(stroke * SS), stroke_fill=stroke_fill)
 
+    def fitting_size(self, text, size, stroke, width):
+        """The largest font size up to `size` at which `text`, outline included, spans
+        no more than `width`, so a title is never cut at its ends."""
+        while size > 8:
+            font = ImageFont.truetype(FONT, int(size * SS))
+            left, _, right, _ = self.d.textbbox((0, 0), text, font=font,
+                                                stroke_width=int(stroke * SS))
+            if right - left <= width * SS:
+                return size
+            size -= 2
+        return size
+
     def shadow(self, box, radius, offset=6, alpha=70):
         """A soft drop shadow under a rounded box."""
         layer = Image.new("RGBA", self.img.size, (0, 0, 0, 0))
@@ -193,6 +205,8 @@ def panel(out, name, w, h, fill=(255, 250, 240, 245)):
 
 def title(out, name, label, fill, w=860, h=200, size=110):
     c = Canvas(w, h)
+    # Room for the drop shadow's offset on the right and a margin at both ends.
+    size = c.fitting_size(label, size, 12, w - 40)
     c.text((w / 2 + 5, h / 2 + 9), label, size, (0, 0, 0, 90), stroke=12,
            stroke_fill=(0, 0, 0, 90))
     c.text((w / 2, h / 2), label, size, fill, stroke=12)
@@ -353,7 +367,7 @@ def main():
     button(out, "Next.png", "NEXT", GREEN, GREEN_DARK)
     button(out, "Retry.png", "RETRY", (255, 150, 40, 255), (205, 90, 10, 255))
     panel(out, "Popup.png", 920, 640)
-    title(out, "Clear.png", "STAGE CLEAR!", (255, 214, 40, 255))
+    title(out, "Clear.png", "STAGE CLEAR!", (255, 214, 40, 255), w=1000)
     title(out, "Failed.png", "SO CLOSE!", (255, 120, 110, 255))
     title(out, "Settings.png", "SETTINGS", WHITE, w=700, h=160, size=90)
     gauge(out)

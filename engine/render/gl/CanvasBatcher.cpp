@@ -1,11 +1,6 @@
 #include "engine/render/gl/CanvasBatcher.h"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/OverlayFill.h"
 #include "engine/render/gl/SpriteAtlas.h"
@@ -26,73 +23,6 @@
 namespace eng::gl {
 
 namespace {
-
-// Written once for both desktop GL 3.3 and GLSL ES 3.00: only the version line differs.
-constexpr const char* kVersion = "#version 330 core\n";
-constexpr const char* kVertexShader = R"(
-uniform mat4 uToClip;
-uniform vec3 uEye;
-uniform vec2 uFogRange;  // start, end; no fog when the end is not past the start
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-out vec2 vUv;
-out vec4 vColor;
-out float vFog;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  float span = uFogRange.y - uFogRange.x;
-  float far = span > 0.0 ? clamp((distance(uEye, aPosition) - uFogRange.x) / span, 0.0, 1.0) : 0.0;
-  vFog = far * far;
-  gl_Position = uToClip * vec4(aPosition, 1.0);
-}
-)";
-constexpr const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-uniform vec3 uHorizon;
-in vec2 vUv;
-in vec4 vColor;
-in float vFog;
-out vec4 fragColor;
-void main() {
-  vec4 c = texture(uTexture, vUv) * vColor;
-  fragColor = vec4(mix(c.rgb, uHorizon, vFog), c.a);
-}
-)";
-
-constexpr int kCheckerSize = 8;
-
-bool Compile(GLenum kind, const char* body, GLuint& shader, std::string& error) {
-  shader = glCreateShader(kind);
-  const char* parts[] = {kVersion, body};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return true;
-  std::array<char, 2048> log{};
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  error = std::string("overlay ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " shader does not compile: " + log.data();
-  return false;
-}
-
-GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool mipmaps) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-  return t;
-}
 
 UiVertex Vertex(const Vec3& p, Vec2 uv, const Color& c, float alpha) {
   return {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, alpha};
@@ -109,51 +39,24 @@ CanvasBatcher::CanvasBatcher() = default;
 CanvasBatcher::~CanvasBatcher() {
   atlases_.clear();
   // Without a context (Init never ran) there is nothing to give back.
-  if (!program_) return;
-  glDeleteProgram(program_);
+  if (!ready()) return;
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteTextures(1, &checker_);
-  if (!ownTextures_.empty())
-    glDeleteTextures(static_cast<GLsizei>(ownTextures_.size()), ownTextures_.data());
 }
 
 bool CanvasBatcher::Init(std::string& error) {
-  if (epoxy_gl_version() < 33) {
-    error = "the overlay needs OpenGL 3.3; this context offers " +
-            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
+  if (!ContextSuffices()) {
+    error = "the overlay needs OpenGL 3.3 or OpenGL ES 3.0; this context offers " +
+            std::to_string(ContextVersion() / 10) + "." + std::to_string(ContextVersion() % 10);
     return false;
   }
-  GLuint vs = 0, fs = 0;
-  const bool compiled = Compile(GL_VERTEX_SHADER, kVertexShader, vs, error) &&
-                        Compile(GL_FRAGMENT_SHADER, kFragmentShader, fs, error);
-  if (!compiled) {
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+  std::vector<GlShader::Source> vertex{{"Canvas.vert", ""}}, fragment{{"Canvas.frag", ""}};
+  if (!GlShader::ReadSource(vertex[0].file, vertex[0].text, error) ||
+      !GlShader::ReadSource(fragment[0].file, fragment[0].text, error) ||
+      !shader_.Build("Canvas", vertex, fragment, error))
     return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    std::array<char, 2048> log{};
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string("overlay shader does not link: ") + log.data();
-    glDeleteProgram(program);
-    return false;
-  }
-  program_ = program;
-  toClipLocation_ = glGetUniformLocation(program_, "uToClip");
-  eyeLocation_ = glGetUniformLocation(program_, "uEye");
-  fogRangeLocation_ = glGetUniformLocation(program_, "uFogRange");
-  horizonLocation_ = glGetUniformLocation(program_, "uHorizon");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  shader_.Use();
+  glUniform1i(shader_.Uniform("u_texture"), 0);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -175,26 +78,11 @@ bool CanvasBatcher::Init(std::string& error) {
   // Plain rectangles sample the atlas too, so they join the pictures' draw calls.
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = sprites_.Add(1, 1, white);
-  // A missing picture shows as a loud magenta checker instead of vanishing.
-  std::vector<unsigned char> checker(kCheckerSize * kCheckerSize * 4);
-  for (int y = 0; y < kCheckerSize; ++y)
-    for (int x = 0; x < kCheckerSize; ++x) {
-      unsigned char* p = &checker[static_cast<size_t>((y * kCheckerSize + x) * 4)];
-      const bool odd = ((x / 2) + (y / 2)) % 2 != 0;
-      p[0] = 255;
-      p[1] = odd ? 0 : 255;
-      p[2] = 255;
-      p[3] = 255;
-    }
-  checker_ = MakeTexture(kCheckerSize, kCheckerSize, checker.data(), false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
 void CanvasBatcher::Add(GameObject& root, const Mat4& toBatch, float glyphPixels, UiBatch& batch) {
-  if (!program_) return;
+  if (!ready()) return;
   batch_ = &batch;
   toBatch_ = toBatch;
   glyphPixels_ = glyphPixels;
@@ -312,23 +200,18 @@ void CanvasBatcher::AddText(const Text& text) {
 
 const SpriteAtlas::Placed& CanvasBatcher::Sprite(const std::string& sprite) {
   if (auto it = pictures_.find(sprite); it != pictures_.end()) return it->second;
-  SpriteAtlas::Placed placed{checker_};
+  // A missing picture shows as a loud checker instead of vanishing.
+  SpriteAtlas::Placed placed{textures_.Checker()};
+  GlTextureCache::Picture picture;
+  std::string error;
   auto asset = Resources::Load<Texture>(sprite);
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels =
-      asset ? stbi_load(asset->file().c_str(), &w, &h, &channels, STBI_rgb_alpha) : nullptr;
-  if (pixels && SpriteAtlas::Fits(w, h)) {
-    placed = sprites_.Add(w, h, pixels);
-  } else if (pixels) {
-    placed.texture = MakeTexture(w, h, pixels, true);
-    ownTextures_.push_back(placed.texture);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  } else if (asset) {
+  if (asset && !SpriteAtlas::Fits(asset->width(), asset->height()))
+    placed.texture = textures_.Get(sprite);
+  else if (asset && GlTextureCache::Read(asset->file(), picture, error))
+    placed = sprites_.Add(picture.width, picture.height, picture.rgba.data());
+  else if (asset)
     // A missing file was already reported by the resource loader.
-    spdlog::warn("overlay: picture {} cannot be read ({}); drawing a checker in its place",
-                 asset->file().string(), stbi_failure_reason());
-  }
-  stbi_image_free(pixels);
+    spdlog::warn("overlay: {}; drawing a checker in its place", error);
   return pictures_.emplace(sprite, placed).first->second;
 }
 
@@ -357,7 +240,9 @@ void CanvasBatcher::UploadGlyphPages() {
     for (GlyphAtlas::Page& page : atlas->pages()) {
       if (!page.dirty) continue;
       if (!page.texture) {
-        page.texture = MakeTexture(atlas->pageSize(), atlas->pageSize(), page.rgba.data(), false);
+        page.texture =
+            GlTextureCache::Upload(atlas->pageSize(), atlas->pageSize(), page.rgba.data(),
+                                   GlTextureCache::Filter::Linear, GlTextureCache::Wrap::Clamp);
       } else {
         glBindTexture(GL_TEXTURE_2D, page.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -370,12 +255,12 @@ void CanvasBatcher::UploadGlyphPages() {
 }
 
 void CanvasBatcher::Submit(const UiBatch& batch, const Mat4& toClip, const DistanceFog& fog) {
-  if (!program_ || batch.commands().empty()) return;
-  glUseProgram(program_);
-  glUniformMatrix4fv(toClipLocation_, 1, GL_FALSE, &toClip[0][0]);
-  glUniform3f(eyeLocation_, fog.eye.x, fog.eye.y, fog.eye.z);
-  glUniform2f(fogRangeLocation_, fog.start, fog.end);
-  glUniform3f(horizonLocation_, fog.horizon.x, fog.horizon.y, fog.horizon.z);
+  if (!ready() || batch.commands().empty()) return;
+  shader_.Use();
+  glUniformMatrix4fv(shader_.Uniform("u_toClip"), 1, GL_FALSE, &toClip[0][0]);
+  glUniform3f(shader_.Uniform("u_eye"), fog.eye.x, fog.eye.y, fog.eye.z);
+  glUniform2f(shader_.Uniform("u_fogRange"), fog.start, fog.end);
+  glUniform3f(shader_.Uniform("u_horizon"), fog.horizon.x, fog.horizon.y, fog.horizon.z);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t bytes = batch.vertices().size() * sizeof(UiVertex);

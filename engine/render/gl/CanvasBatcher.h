@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/SpriteAtlas.h"
 #include "engine/render/gl/UiBatch.h"
 
@@ -36,7 +38,7 @@ struct DistanceFog {
 // UiBatch and draws them, wherever the elements stand: the screen overlay hands it
 // its canvases in surface pixels, the 3D view hands it the canvases standing in the
 // world. Both read pictures, fills, canvas-group alpha and TrueType text the same
-// way because both go through here. Needs a current OpenGL 3.3 core context.
+// way because both go through here. Needs a current OpenGL 3.3 core or ES 3.0 context.
 class CanvasBatcher {
  public:
   // The face used by texts that name none.
@@ -50,7 +52,7 @@ class CanvasBatcher {
 
   // Builds the shader and buffers; false with the reason in error.
   bool Init(std::string& error);
-  bool ready() const { return program_ != 0; }
+  bool ready() const { return shader_.id() != 0; }
 
   // Adds root's active elements, root first, children over their parents.
   // `toBatch` carries an element's world point into the batch's space; `glyphPixels`
@@ -75,19 +77,15 @@ class CanvasBatcher {
   Mat4 toBatch_{1};
   float glyphPixels_ = 1;
 
-  unsigned int program_ = 0;
-  int toClipLocation_ = -1;
-  int eyeLocation_ = -1;
-  int fogRangeLocation_ = -1;
-  int horizonLocation_ = -1;
+  GlShader shader_;
   unsigned int vao_ = 0;
   unsigned int vbo_ = 0;
   size_t vboCapacity_ = 0;
   SpriteAtlas sprites_;
   SpriteAtlas::Placed white_;
-  unsigned int checker_ = 0;
+  // Pictures too large for the atlas, and the checker.
+  GlTextureCache textures_{GlTextureCache::Wrap::Clamp};
   std::map<std::string, SpriteAtlas::Placed> pictures_;
-  std::vector<unsigned int> ownTextures_;  // pictures too large for the atlas
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<GlyphAtlas>> atlases_;
   std::set<std::string> warned_;
 };

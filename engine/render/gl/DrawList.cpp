@@ -38,10 +38,11 @@ constexpr float kLowDetailScreenRadius = 0.12f;
 constexpr int kNoLowDetail = -1;
 constexpr int kTooLarge = -2;
 
-// What the pit darkens into when a material names no fog of its own.
-constexpr Color kPitFog{0.063f, 0.063f, 0.078f, 1};
-constexpr float kPitFogLow = -3;
-constexpr float kPitFogHigh = 0;
+// Below the ground everything sinks into the dark, unless a material names a fog
+// band of its own.
+constexpr Color kGroundFog{0.063f, 0.063f, 0.078f, 1};
+constexpr float kGroundFogLow = -3;
+constexpr float kGroundFogHigh = 0;
 
 Vec4 Rgba(const Color& c) {
   return {c.r, c.g, c.b, c.a};
@@ -63,20 +64,6 @@ Mat4 LocalMatrix(const Transform& t) {
   m[2] *= s.z;
   m[3] = Vec4(t.localPosition(), 1);
   return m;
-}
-
-ToonProgram ProgramFor(std::string_view shader, bool& known) {
-  for (size_t i = 0; i < kToonShaderNames.size(); ++i)
-    if (kToonShaderNames[i] == shader) {
-      known = true;
-      return static_cast<ToonProgram>(i);
-    }
-  known = false;
-  return ToonProgram::Plain;
-}
-
-bool Textured(ToonProgram p) {
-  return p == ToonProgram::Object || p == ToonProgram::Ground || p == ToonProgram::Building;
 }
 
 uint32_t Hash(uint64_t x) {
@@ -102,10 +89,18 @@ constexpr float kParticleGravity = 5.0f;
 }  // namespace
 
 DrawList::DrawList() {
-  for (size_t i = 0; i < drawnWith_.size(); ++i) drawnWith_[i] = static_cast<ToonProgram>(i);
   for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule,
                           PrimitiveType::Cone})
     lowDetail_.emplace_back(PrimitiveMesh::Get(t), PrimitiveMesh::GetLowDetail(t));
+}
+
+void DrawList::SetPrograms(std::vector<ProgramInfo> programs, uint8_t fallback) {
+  programs_ = std::move(programs);
+  programs_.resize(std::min(programs_.size(), kMaxPrograms));
+  programByName_.clear();
+  for (size_t i = 0; i < programs_.size(); ++i)
+    programByName_.emplace(programs_[i].name, static_cast<uint8_t>(i));
+  fallback_ = fallback < programs_.size() ? fallback : 0;
 }
 
 const std::shared_ptr<const Mesh>& DrawList::LowDetail(
@@ -167,8 +162,6 @@ void DrawList::Build(Scene& scene, const ViewSetup& view, double timeSeconds) {
   textures_.clear();
   particles_.clear();
   particleSystems_.clear();
-  pitTop_ = 0;
-  pitFade_ = kMaxPitFade;
   for (const Transform* root : scene.RootTransforms()) Walk(*root, Mat4(1), view);
   Fill();
 }
@@ -197,15 +190,18 @@ int DrawList::MeshId(const std::shared_ptr<const Mesh>& mesh) {
 const DrawList::Look& DrawList::LookFor(const Material* m) {
   if (auto it = looks_.find(m); it != looks_.end()) return it->second;
   Look look;
-  if (m) {
-    bool known = false;
-    look.program = ProgramFor(m->shader, known);
-    if (!known && unknownShaders_.insert(m->shader).second)
+  look.program = fallback_;
+  if (m && !programs_.empty()) {
+    if (auto it = programByName_.find(m->shader); it != programByName_.end())
+      look.program = it->second;
+    else if (unknownShaders_.insert(m->shader).second)
       spdlog::warn(
           "material \"{}\" names the shader \"{}\", which does not exist; it is drawn "
-          "with the plain toon look",
+          "with the fallback program",
           m->name, m->shader);
   }
+  const bool textured = !programs_.empty() && programs_[look.program].textured;
+  look.program = programs_.empty() ? 0 : programs_[look.program].drawnWith;
   auto color = [m](std::string_view p, const Color& fallback) {
     return m && m->HasProperty(p) ? m->GetColor(p) : fallback;
   };
@@ -218,28 +214,42 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
   d.shadowColor = Rgba(color("_ShadowColor", {main.r * 0.6f, main.g * 0.6f, main.b * 0.65f, 1}));
   d.rimColor = Rgba(color("_RimColor", Color::White()));
   d.specColor = Rgba(color("_SColor", Color::White()));
-  d.fogColor = Rgba(color("_FogColor", kPitFog));
+  d.fogColor = Rgba(color("_FogColor", kGroundFog));
   d.rim = {number("_RimAmount", 1), number("_RimPower", 0.4f), number("_RimAngle", 0.35f),
            number("_Glossiness", 1)};
   const bool ownFog = m && m->HasProperty("_FogMinHeight") && m->HasProperty("_FogMaxHeight");
-  d.fog = {number("_specularsmooth", 0.2f), ownFog ? m->GetFloat("_FogMinHeight") : kPitFogLow,
-           ownFog ? m->GetFloat("_FogMaxHeight") : kPitFogHigh, number("_DistanceFog", 1)};
+  d.fog = {number("_specularsmooth", 0.2f), ownFog ? m->GetFloat("_FogMinHeight") : kGroundFogLow,
+           ownFog ? m->GetFloat("_FogMaxHeight") : kGroundFogHigh, number("_DistanceFog", 1)};
   d.texST = {1, 1, 0, 0};
   if (m) {
     const Vec2 scale = m->mainTextureScale();
     const Vec2 offset = m->GetTextureOffset(Material::kMainTexture);
     d.texST = {scale.x, scale.y, offset.x, offset.y};
     const std::string path = m->mainTexture();
-    if (!path.empty() && Textured(look.program)) {
+    if (!path.empty() && textured) {
       auto [it, added] = textureIndex_.try_emplace(path, static_cast<int>(textures_.size()));
       if (added) textures_.push_back(path);
       look.texture = std::min(it->second, kMaxTextures - 1);
     }
   }
-  look.transparent = main.a < 0.99f && look.program != ToonProgram::Hole;
-  look.front = number("_DrawInFront", 0) > 0.5f;
+  auto flag = [&number](std::string_view p) { return number(p, 0) > 0.5f; };
+  if (flag(Material::kStencilCutOut))
+    look.pass = DrawPass::CutOut;
+  else if (flag(Material::kBelowGround))
+    look.pass = DrawPass::BelowGround;
+  else if (flag(Material::kDrawInFront))
+    look.pass = DrawPass::Front;
+  else if (main.a < 0.99f)
+    look.pass = DrawPass::Transparent;
+  else if (flag(Material::kGround))
+    look.pass = DrawPass::Ground;
+  // Cut-outs draw nothing and what lies below the ground is hidden from the sun by
+  // it; the ground receives shadows but casts none.
+  look.casts = number(Material::kCastShadows, 1) > 0.5f && look.pass != DrawPass::CutOut &&
+               look.pass != DrawPass::BelowGround && look.pass != DrawPass::Ground;
+  look.lowDetail = flag(Material::kLowDetail);
   look.slot = AddBlock(d);
-  look.outline = look.front ? std::max(0.0f, number("_OutlineWidth", 0)) : 0;
+  look.outline = look.pass == DrawPass::Front ? std::max(0.0f, number("_OutlineWidth", 0)) : 0;
   if (look.outline > 0) {
     // One flat colour on every band, lit or not.
     const Vec4 ink = Rgba(color("_OutlineColor", Color::Black()));
@@ -276,8 +286,7 @@ void DrawList::AddOutline(const Look& look, const Mat4& world, const Bounds& loc
   const Mat4 shell = world * glm::translate(Mat4(1), local.center) * glm::scale(Mat4(1), grow) *
                      glm::translate(Mat4(1), -local.center);
   const uint64_t key = (static_cast<uint64_t>(DrawPass::FrontOutline) << kPassShift) |
-                       (static_cast<uint64_t>(drawnWith_[static_cast<size_t>(ToonProgram::Plain)])
-                        << kProgramShift) |
+                       (static_cast<uint64_t>(look.program) << kProgramShift) |
                        (static_cast<uint64_t>(meshId) << kMeshShift);
   items_.push_back({key, look.outlineSlot, shell, kNoLowDetail});
 }
@@ -288,68 +297,47 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
   const std::shared_ptr<Material> material = r.sharedMaterial();
   const Look& look = LookFor(material.get());
   const Bounds& local = authored->bounds();
-  auto batchKey = [&](DrawPass pass, const std::shared_ptr<const Mesh>& mesh, uint64_t order = 0) {
-    const int meshId = MeshId(mesh);
-    return (static_cast<uint64_t>(pass) << kPassShift) | (order << kOrderShift) |
-           (static_cast<uint64_t>(drawnWith_[static_cast<size_t>(look.program)]) << kProgramShift) |
+  auto batchKey = [&](const std::shared_ptr<const Mesh>& mesh, uint64_t order) {
+    return (static_cast<uint64_t>(look.pass) << kPassShift) | (order << kOrderShift) |
+           (static_cast<uint64_t>(look.program) << kProgramShift) |
            (static_cast<uint64_t>(look.texture + 1) << kTextureShift) |
-           (static_cast<uint64_t>(meshId) << kMeshShift);
+           (static_cast<uint64_t>(MeshId(mesh)) << kMeshShift);
   };
-
-  if (look.program == ToonProgram::Hole) {
-    // The model marks the opening; below it a pit as wide as the opening and a few
-    // times as deep, so what falls in is seen falling.
-    const float top = (world * Vec4(0, local.max().y, 0, 1)).y;
-    const float diameter = glm::length(Vec3(world[0])) * local.size().x;
-    const float depth = std::max(3.5f, 2.5f * diameter);
-    Mat4 pit = world;
-    pit[1] = Vec4(0, depth / std::max(local.size().y, 1e-6f), 0, 0);
-    const Vec3 centre = Vec3(world * Vec4(local.center, 1));
-    pit[3] = Vec4(centre.x, top - depth * 0.5f, centre.z, 1);
-    pit = pit * glm::translate(Mat4(1), -local.center);
-    items_.push_back({batchKey(DrawPass::HoleMask, authored), look.slot, world, kNoLowDetail});
-    items_.push_back({batchKey(DrawPass::Pit, authored), look.slot, pit, kNoLowDetail});
-    pitTop_ = top;
-    pitFade_ = std::clamp(0.4f * diameter, 0.6f, kMaxPitFade);
-    return;
-  }
 
   Vec3 centre, extents;
   WorldBox(world, local.center, local.extents, centre, extents);
-  const bool ground = look.program == ToonProgram::Ground;
   const std::shared_ptr<const Mesh>& low = LowDetail(authored);
-  if (!ground && lightFrustum_.Sees(centre, extents))
+  if (look.casts && lightFrustum_.Sees(centre, extents))
     casters_.push_back({static_cast<uint64_t>(MeshId(low)), world});
   if (!frustum_.Sees(centre, extents)) return;
   const float along = glm::dot(centre - view.cameraPos, view.cameraForward);
   // Round shapes that cover few pixels may lose facets nobody would see; Fill
-  // decides per batch, so detail never splits one.
+  // decides per batch, so detail never splits one. A cut-out keeps its exact shape.
   const float screenRadius = glm::length(extents) / (std::max(along, 0.01f) * view.tanHalfFov);
   int lowMesh = kNoLowDetail;
-  if (low != authored) lowMesh = screenRadius < kLowDetailScreenRadius ? MeshId(low) : kTooLarge;
+  if (low != authored && look.pass != DrawPass::CutOut && !look.lowDetail)
+    lowMesh = screenRadius < kLowDetailScreenRadius ? MeshId(low) : kTooLarge;
   uint64_t depth = static_cast<uint64_t>(std::clamp(along / view.farPlane, 0.0f, 1.0f) *
                                          static_cast<float>(kDepthMask));
-  DrawPass pass = ground ? DrawPass::Ground : DrawPass::Opaque;
-  if (look.transparent) {
-    pass = DrawPass::Transparent;
-    depth = kDepthMask - depth;
-  }
-  if (look.front) {
-    pass = DrawPass::Front;
-    if (look.outline > 0) AddOutline(look, world, local, along, view, MeshId(authored));
-  }
+  if (look.pass == DrawPass::Transparent) depth = kDepthMask - depth;
+  if (look.outline > 0) AddOutline(look, world, local, along, view, MeshId(authored));
   // Higher ground first: what lies under the road then fails the depth test
   // before it is shaded.
   const uint64_t order =
-      ground ? static_cast<uint64_t>(std::clamp(-(centre.y + extents.y) * 20.0f, 0.0f, 15.0f)) : 0;
-  items_.push_back({batchKey(pass, authored, order) | depth, look.slot, world, lowMesh});
+      look.pass == DrawPass::Ground
+          ? static_cast<uint64_t>(std::clamp(-(centre.y + extents.y) * 20.0f, 0.0f, 15.0f))
+          : 0;
+  items_.push_back(
+      {batchKey(look.lowDetail ? low : authored, order) | depth, look.slot, world, lowMesh});
 }
 
 void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double) {
   const Vec3 origin(world[3]);
   const float life = std::max(ps.main.startLifetime, 1e-3f);
   const unsigned long long firstId = ps.emittedCount() - ps.ages().size();
-  const uint64_t seed = reinterpret_cast<uintptr_t>(&ps);
+  // Seeded by the system's handle, not its address, so a run draws the same sparks
+  // every time.
+  const uint64_t seed = (static_cast<uint64_t>(ps.HandleIndex()) << 32) | ps.HandleGeneration();
   for (size_t i = 0; i < ps.ages().size(); ++i) {
     const float age = ps.ages()[i];
     const uint32_t h = Hash(seed * 0x9e3779b97f4a7c15ull + firstId + i);
@@ -386,7 +374,7 @@ void DrawList::Fill() {
     if (batchKey != current) {
       current = batchKey;
       batches_.push_back({static_cast<DrawPass>(item.key >> kPassShift),
-                          static_cast<ToonProgram>((item.key >> kProgramShift) & 0x3f),
+                          static_cast<uint8_t>((item.key >> kProgramShift) & (kMaxPrograms - 1)),
                           static_cast<int>((item.key >> kMeshShift) & 0xffff),
                           static_cast<int>((item.key >> kTextureShift) & 0x3ff) - 1,
                           static_cast<uint32_t>(i), 0});
@@ -394,6 +382,15 @@ void DrawList::Fill() {
     ++batches_.back().count;
     instances_[i] = {item.model, Vec4(static_cast<float>(item.slot), 0, 0, 0)};
   }
+  // Opaque batches go nearest first, by their nearest object (each batch's first),
+  // so what stands behind fails the depth test before it is shaded; within a batch
+  // the instances are near to far already.
+  const auto opaque =
+      std::equal_range(batches_.begin(), batches_.end(), Batch{DrawPass::Opaque},
+                       [](const Batch& a, const Batch& b) { return a.pass < b.pass; });
+  std::stable_sort(opaque.first, opaque.second, [this](const Batch& a, const Batch& b) {
+    return (items_[a.first].key & kDepthMask) < (items_[b.first].key & kDepthMask);
+  });
 
   std::sort(casters_.begin(), casters_.end(),
             [](const Caster& a, const Caster& b) { return a.key < b.key; });
@@ -402,8 +399,7 @@ void DrawList::Fill() {
   for (size_t i = 0; i < casters_.size(); ++i) {
     const int mesh = static_cast<int>(casters_[i].key);
     if (shadowBatches_.empty() || shadowBatches_.back().mesh != mesh)
-      shadowBatches_.push_back(
-          {DrawPass::Opaque, ToonProgram::Plain, mesh, -1, static_cast<uint32_t>(i), 0});
+      shadowBatches_.push_back({DrawPass::Opaque, 0, mesh, -1, static_cast<uint32_t>(i), 0});
     ++shadowBatches_.back().count;
     shadowInstances_[i] = casters_[i].model;
   }

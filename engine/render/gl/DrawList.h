@@ -25,37 +25,36 @@ class Transform;
 
 namespace eng::gl {
 
-// The toon programs, by the shader names materials give.
-enum class ToonProgram : uint8_t {
-  Object,
-  Ground,
-  Hole,
-  Jelly,
-  Building,
-  Structure,
-  Leaf,
-  Plain,
-  Enviroment,
-  Count
+// A material program as the renderer built it: the shader name materials give, whether
+// it samples the main texture, and the program that draws it (named shaders that
+// compile to the same code share one).
+struct ProgramInfo {
+  std::string name;
+  bool textured = false;
+  uint8_t drawnWith = 0;
 };
-constexpr std::array<std::string_view, static_cast<size_t>(ToonProgram::Count)> kToonShaderNames{
-    "Toon/Object",    "Toon/Ground", "Toon/Hole",  "Toon/Jelly",     "Toon/Building",
-    "Toon/Structure", "Toon/Leaf",   "Toon/Plain", "Toon/Enviroment"};
-constexpr std::string_view kSkyShaderName = "Skybox/Gradient";
+// Programs one frame can tell apart: the width of their field in the sort key.
+constexpr size_t kMaxPrograms = 64;
 
-// The depth below the opening at which the pit's walls are fully dark.
-constexpr float kMaxPitFade = 2.2f;
+// Drawn in this order. Materials flagged as cut-outs stamp their shape into the
+// stencil first, drawing nothing; what lies below the ground is drawn only inside
+// those shapes, and the ground only outside them, so an opening shows what is under
+// it. The ground, which fills most of the screen, comes after the objects standing
+// on it so that what they hide of it is never shaded. Last, on a cleared depth
+// buffer, what is drawn in front of everything whatever stands between it and the
+// camera, then the dark shells that outline it: each piece grown a little and seen
+// from inside, so only its rim shows around the silhouette and it reads on any floor.
+enum class DrawPass : uint8_t {
+  CutOut,
+  BelowGround,
+  Opaque,
+  Ground,
+  Transparent,
+  Front,
+  FrontOutline
+};
 
-// Drawn in this order. The hole's opening is stamped into the stencil first, so the
-// ground leaves it open and the pit's walls show only through it. The ground, which
-// fills most of the screen, comes after the objects standing on it so that what
-// they hide of it is never shaded. Last, on a cleared depth buffer, what must be
-// seen whatever stands between it and the camera (the reward chest), then the dark
-// shells that outline it: each piece grown a little and seen from inside, so only
-// its rim shows around the silhouette and the chest reads on any floor.
-enum class DrawPass : uint8_t { HoleMask, Pit, Opaque, Ground, Transparent, Front, FrontOutline };
-
-// A material's look as the toon programs read it from the frame's material
+// A material's look as the material programs read it from the frame's material
 // table: eight vec4s, laid out as the shaders' std140 block declares them.
 struct MaterialData {
   Vec4 mainColor;
@@ -85,9 +84,9 @@ struct ParticleInstance {
 // A run of instances drawn with one call.
 struct Batch {
   DrawPass pass;
-  ToonProgram program;
-  int mesh;     // index into meshes()
-  int texture;  // index into textures(); -1 for none
+  uint8_t program;  // index into the programs the list was given
+  int mesh;         // index into meshes()
+  int texture;      // index into textures(); -1 for none
   uint32_t first;
   uint32_t count;
 };
@@ -120,11 +119,9 @@ class DrawList {
 
   void Build(Scene& scene, const ViewSetup& view, double timeSeconds);
 
-  // Named shaders that compile to the same program are drawn together: each maps to
-  // the one whose program draws it.
-  void SetDrawnWith(const std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)>& map) {
-    drawnWith_ = map;
-  }
+  // The programs materials may name, and the one that draws a shader no program
+  // exists for; at most kMaxPrograms. Without any, every material is drawn alike.
+  void SetPrograms(std::vector<ProgramInfo> programs, uint8_t fallback);
 
   const std::vector<Batch>& batches() const { return batches_; }
   const std::vector<InstanceData>& instances() const { return instances_; }
@@ -135,14 +132,8 @@ class DrawList {
   const std::vector<ParticleInstance>& particles() const { return particles_; }
   const std::vector<std::shared_ptr<const Mesh>>& meshes() const { return meshes_; }
   const std::vector<std::string>& textures() const { return textures_; }
-  // The opening's top in world height, where the pit's walls start to darken.
-  float pitTop() const { return pitTop_; }
-  // How far down the walls reach the dark: a share of the opening's width, so a
-  // small opening seen from a low camera, which shows only the top of its far
-  // wall, still reads dark.
-  float pitFade() const { return pitFade_; }
 
-  // Shader names no program exists for, drawn with the plain toon look.
+  // Shader names no program exists for, drawn with the fallback program.
   const std::unordered_set<std::string>& unknownShaders() const { return unknownShaders_; }
 
  private:
@@ -162,12 +153,13 @@ class DrawList {
   void AddParticles(const ParticleSystem& ps, const Mat4& world, double timeSeconds);
   // How a material draws: its program, texture and slot in the frame's table.
   struct Look {
-    ToonProgram program = ToonProgram::Plain;
+    uint8_t program = 0;
     int texture = -1;
     uint32_t slot = 0;
-    bool transparent = false;
-    bool front = false;
-    float outline = 0;  // thickness as a share of the screen's height; 0 for none
+    DrawPass pass = DrawPass::Opaque;
+    bool casts = true;
+    bool lowDetail = false;  // always the low-detail twin of a round built-in shape
+    float outline = 0;       // thickness as a share of the screen's height; 0 for none
     uint32_t outlineSlot = 0;
   };
   const Look& LookFor(const Material* m);
@@ -180,7 +172,9 @@ class DrawList {
   void Fill();
 
   std::vector<std::pair<std::shared_ptr<const Mesh>, std::shared_ptr<const Mesh>>> lowDetail_;
-  std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)> drawnWith_{};
+  std::vector<ProgramInfo> programs_;
+  std::unordered_map<std::string, uint8_t> programByName_;
+  uint8_t fallback_ = 0;
   Frustum frustum_;
   Frustum lightFrustum_;
   double time_ = 0;
@@ -200,8 +194,6 @@ class DrawList {
   std::vector<const ParticleSystem*> particleSystems_;
   std::unordered_set<std::string> unknownShaders_;
   std::unordered_set<uint64_t> lowDetailRefused_;
-  float pitTop_ = 0;
-  float pitFade_ = kMaxPitFade;
   bool overflowReported_ = false;
 };
 

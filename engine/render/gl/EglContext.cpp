@@ -1,7 +1,8 @@
 #include "engine/render/gl/EglContext.h"
 
 #include <epoxy/egl.h>
-#include <epoxy/gl.h>
+
+#include "engine/render/gl/Gl.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa's software driver keeps a few allocations for the life of the process; the
@@ -42,7 +43,8 @@ EGLDisplay OpenDisplay() {
 
 }  // namespace
 
-std::unique_ptr<EglContext> EglContext::Create(int widthPx, int heightPx, std::string& error) {
+std::unique_ptr<EglContext> EglContext::Create(int widthPx, int heightPx, std::string& error,
+                                               Api api) {
   std::unique_ptr<EglContext> c(new EglContext());
   c->h_ = std::make_unique<Handles>();
   c->width_ = widthPx;
@@ -55,37 +57,41 @@ std::unique_ptr<EglContext> EglContext::Create(int widthPx, int heightPx, std::s
     h.display = EGL_NO_DISPLAY;
     return nullptr;
   }
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    error = EglErrorText("choosing desktop OpenGL through EGL");
+  const bool es = api == Api::Es;
+  if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+    error =
+        EglErrorText(es ? "choosing OpenGL ES through EGL" : "choosing desktop OpenGL through EGL");
     return nullptr;
   }
   // The default asks for window surfaces, which the surfaceless platform has none of.
   const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_BIT, EGL_NONE};
+                                  es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(h.display, configAttribs, &config, 1, &count) || count == 0) {
     error = EglErrorText("finding an EGL configuration for OpenGL");
     return nullptr;
   }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+  const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
                                    3,
                                    EGL_CONTEXT_MINOR_VERSION,
                                    3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                    EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                    EGL_NONE};
-  h.context = eglCreateContext(h.display, config, EGL_NO_CONTEXT, contextAttribs);
+  const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  h.context = eglCreateContext(h.display, config, EGL_NO_CONTEXT, es ? esAttribs : desktopAttribs);
   if (h.context == EGL_NO_CONTEXT) {
-    error = EglErrorText("creating an OpenGL 3.3 core context");
+    error = EglErrorText(es ? "creating an OpenGL ES 3.0 context"
+                            : "creating an OpenGL 3.3 core context");
     return nullptr;
   }
   if (!eglMakeCurrent(h.display, EGL_NO_SURFACE, EGL_NO_SURFACE, h.context)) {
     error = EglErrorText("making the offscreen context current");
     return nullptr;
   }
-  if (epoxy_gl_version() < 33) {
-    error = "the offscreen OpenGL context is below version 3.3";
+  if (!ContextSuffices()) {
+    error = "the offscreen context is below OpenGL 3.3 or OpenGL ES 3.0";
     return nullptr;
   }
   glGenFramebuffers(1, &h.framebuffer);

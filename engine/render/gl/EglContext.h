@@ -5,13 +5,17 @@
 
 namespace eng::gl {
 
-// A headless OpenGL 3.3 core context through EGL with no display at all (Mesa's
-// surfaceless platform, software rasteriser where there is no GPU), drawing into its
-// own framebuffer of the given size. Current on the calling thread once created.
+// A headless OpenGL 3.3 core (or OpenGL ES 3.0, what browsers and phones give)
+// context through EGL with no display at all (Mesa's surfaceless platform, software
+// rasteriser where there is no GPU), drawing into its own framebuffer of the given
+// size. Current on the calling thread once created.
 class EglContext {
  public:
-  // Null with the reason in error when EGL or a 3.3 core context is unavailable.
-  static std::unique_ptr<EglContext> Create(int widthPx, int heightPx, std::string& error);
+  enum class Api { Desktop, Es };
+
+  // Null with the reason in error when EGL or the asked context is unavailable.
+  static std::unique_ptr<EglContext> Create(int widthPx, int heightPx, std::string& error,
+                                            Api api = Api::Desktop);
   ~EglContext();
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;

@@ -1,11 +1,10 @@
 #include "engine/render/gl/GlMeshCache.h"
 
-#include <epoxy/gl.h>
-
 #include <vector>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
@@ -71,13 +70,11 @@ GlMeshCache::Entry& GlMeshCache::Upload(const std::shared_ptr<const Mesh>& mesh)
   return entries_[mesh.get()] = e;
 }
 
-int GlMeshCache::Bind(const std::shared_ptr<const Mesh>& mesh, InstanceLayout layout,
-                      size_t offset) {
-  GLint instanceBuffer = 0;
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &instanceBuffer);
+int GlMeshCache::Bind(const std::shared_ptr<const Mesh>& mesh, unsigned instanceBuffer,
+                      InstanceLayout layout, size_t offset) {
   Entry& e = Upload(mesh);
   glBindVertexArray(e.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(instanceBuffer));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   const GLuint used = layout == InstanceLayout::Toon ? kToonInstanceVec4s : kModelVec4s;
   const GLsizei stride =
       layout == InstanceLayout::Toon ? sizeof(InstanceData) : static_cast<GLsizei>(sizeof(Mat4));

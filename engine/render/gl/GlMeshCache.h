@@ -9,7 +9,7 @@ class Mesh;
 
 namespace eng::gl {
 
-// Which per-instance attributes a draw reads from the bound instance buffer.
+// Which per-instance attributes a draw reads from its instance buffer.
 enum class InstanceLayout { Toon, ModelOnly };
 
 // The GPU copy of each mesh drawn: one vertex array with interleaved position,
@@ -22,9 +22,11 @@ class GlMeshCache {
   GlMeshCache(const GlMeshCache&) = delete;
   GlMeshCache& operator=(const GlMeshCache&) = delete;
 
-  // Binds the mesh's vertex array with its instance attributes reading the bound
-  // GL_ARRAY_BUFFER from byte offset; returns the index count.
-  int Bind(const std::shared_ptr<const Mesh>& mesh, InstanceLayout layout, size_t offset);
+  // Binds the mesh's vertex array with its instance attributes reading
+  // instanceBuffer from byte offset; returns the index count. Leaves instanceBuffer
+  // bound as the GL_ARRAY_BUFFER.
+  int Bind(const std::shared_ptr<const Mesh>& mesh, unsigned instanceBuffer, InstanceLayout layout,
+           size_t offset);
   // Releases meshes whose owners are gone.
   void Collect();
 

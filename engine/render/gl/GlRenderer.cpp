@@ -1,9 +1,8 @@
 #include "engine/render/gl/GlRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
+#include "engine/render/gl/Gl.h"
 #include "engine/render/gl/SceneRenderer.h"
 
 namespace eng::gl {

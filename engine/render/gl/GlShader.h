@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::gl {
 
 // One linked shader program. Sources are written once within GLSL ES 3.00; the
-// version line is chosen here for the platform, so a phone build only swaps it.
+// version line is chosen here for the current context, desktop GL or GL ES.
 class GlShader {
  public:
   GlShader() = default;
@@ -21,10 +22,15 @@ class GlShader {
   // path in error when it cannot be read.
   static bool ReadSource(std::string_view relativePath, std::string& text, std::string& error);
 
-  // Compiles and links; on failure error names the program, the stage and the
-  // driver's log.
-  bool Build(std::string name, const std::string& vertexSource, const std::string& fragmentSource,
-             std::string& error);
+  // One piece of a stage's source, with the file under "Shaders" it came from.
+  struct Source {
+    std::string file;
+    std::string text;
+  };
+  // Compiles the pieces of each stage in order and links; on failure error names the
+  // program, the stage and the driver's log, each of its complaints at its file and line.
+  bool Build(std::string name, const std::vector<Source>& vertex,
+             const std::vector<Source>& fragment, std::string& error);
 
   const std::string& name() const { return name_; }
   unsigned id() const { return program_; }

@@ -1,13 +1,12 @@
 #include "engine/render/gl/OverlayRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/input/OverlayHitTest.h"
+#include "engine/render/gl/Gl.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 
@@ -55,8 +54,8 @@ class SavedState {
   SavedState& operator=(const SavedState&) = delete;
 
  private:
-  static constexpr std::array<GLenum, 6> kCaps{
-      GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_FRAMEBUFFER_SRGB};
+  static constexpr std::array<GLenum, 5> kCaps{GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE,
+                                               GL_SCISSOR_TEST, GL_STENCIL_TEST};
   GLint program_ = 0, vao_ = 0, buffer_ = 0, activeTexture_ = 0, texture_ = 0;
   std::array<GLint, 4> viewport_{}, scissor_{}, blend_{};
   std::array<GLint, 2> equation_{};
@@ -91,10 +90,9 @@ int OverlayRenderer::Draw(Scene& scene, int widthPx, int heightPx) {
   glViewport(0, 0, widthPx, heightPx);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
-  // Overlay colours are the designer's as they should look, not light to be encoded.
-  glDisable(GL_FRAMEBUFFER_SRGB);
   elements_.Submit(batch_, glm::ortho(0.0f, static_cast<float>(widthPx), 0.0f,
                                       static_cast<float>(heightPx), -1.0f, 1.0f));
+  CheckErrors("the overlay pass");
   return static_cast<int>(batch_.commands().size());
 }
 

@@ -14,7 +14,8 @@ namespace eng::gl {
 // Draws the scene's screen overlay (eng/ui) over whatever the frame holds, canvas by
 // canvas in the order taps see them. The overlay's space (eng::Screen, a 1080 x 1920
 // layout by default) is scaled to the surface, so the layout holds at any window
-// size. Needs a current OpenGL 3.3 core context; leaves the GL state as it found it.
+// size. Needs a current OpenGL 3.3 core or ES 3.0 context; leaves the GL state as it
+// found it.
 class OverlayRenderer {
  public:
   OverlayRenderer();

@@ -1,6 +1,5 @@
 #include "engine/render/gl/SceneRenderer.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
@@ -26,6 +26,59 @@ Vec3 Rgb(const Color& c) {
 }
 constexpr GLuint kMaterialBinding = 0;
 
+// Where a pass draws against the cut-outs' stamp in the stencil.
+enum class Stencil : uint8_t { Off, Stamp, Inside, Outside };
+
+// The GL state each pass draws with, set whole on entering it: a frame may lack any
+// pass, so none may count on the one before.
+struct PassState {
+  bool colour;
+  bool depthTest;
+  bool depthWrite;
+  bool blend;
+  Stencil stencil;
+  bool cullFront;
+  bool clearDepth;
+};
+constexpr std::array<PassState, 7> kPassStates{{
+    {false, false, false, false, Stencil::Stamp, false, false},  // cut-out
+    {true, true, true, false, Stencil::Inside, false, false},    // below the ground
+    {true, true, true, false, Stencil::Off, false, false},       // opaque
+    {true, true, true, false, Stencil::Outside, false, false},   // ground
+    {true, true, false, true, Stencil::Off, false, false},       // transparent
+    {true, true, true, false, Stencil::Off, false, true},        // in front
+    // The shells' far sides: what the pieces in front cover fails the depth test.
+    {true, true, true, false, Stencil::Off, true, false},  // outlines of what is in front
+}};
+static_assert(kPassStates.size() == static_cast<size_t>(DrawPass::FrontOutline) + 1);
+
+void Enable(GLenum capability, bool on) {
+  if (on)
+    glEnable(capability);
+  else
+    glDisable(capability);
+}
+
+const char* PassName(DrawPass pass) {
+  switch (pass) {
+    case DrawPass::CutOut:
+      return "the cut-out pass";
+    case DrawPass::BelowGround:
+      return "the below-ground pass";
+    case DrawPass::Opaque:
+      return "the opaque pass";
+    case DrawPass::Ground:
+      return "the ground pass";
+    case DrawPass::Transparent:
+      return "the transparent pass";
+    case DrawPass::Front:
+      return "the front pass";
+    case DrawPass::FrontOutline:
+      return "the front outline pass";
+  }
+  return "an unknown pass";
+}
+
 // A named shader's source without its comments: two names with the same code are
 // the same program.
 std::string Code(const std::string& source) {
@@ -36,17 +89,43 @@ std::string Code(const std::string& source) {
   return code;
 }
 
-bool BuildToon(GlShader& shader, std::string_view name, const std::string& features,
-               std::string& error) {
+// Every material program a material may name: each features file in a family's
+// folder ("Toon/Jelly.glsl") switches parts of the family's shared stages ("Toon.vert",
+// "Toon.frag") on, and the family's own name draws them with none. Sorted, so a
+// family comes before its variants.
+std::vector<std::string> MaterialProgramNames() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& dir : fs::directory_iterator(Resources::Root() / "Shaders", ec)) {
+    if (!dir.is_directory(ec)) continue;
+    const std::string family = dir.path().filename().string();
+    for (const auto& file : fs::directory_iterator(dir.path(), ec))
+      if (file.path().extension() == ".glsl")
+        names.push_back(family + "/" + file.path().stem().string());
+    if (!names.empty() && names.back().starts_with(family + "/")) names.push_back(family);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::string& features,
+                          std::string& error) {
+  const std::string family = name.substr(0, name.find('/'));
   std::string vertex, fragment, materials;
-  if (!GlShader::ReadSource("Toon.vert", vertex, error) ||
-      !GlShader::ReadSource("Toon.frag", fragment, error) ||
+  if (!GlShader::ReadSource(family + ".vert", vertex, error) ||
+      !GlShader::ReadSource(family + ".frag", fragment, error) ||
       !GlShader::ReadSource("Material.glsl", materials, error))
     return false;
-  // The named shader's features switch parts of the shared toon stages on.
-  const std::string prefix = features + "\n#define MAX_MATERIALS " + std::to_string(kMaxMaterials) +
-                             "\n" + materials + "\n#line 1\n";
-  if (!shader.Build(std::string(name), prefix + vertex, prefix + fragment, error)) return false;
+  // The named shader's features switch parts of its family's stages on.
+  const std::vector<GlShader::Source> shared{
+      {name + ".glsl", features},
+      {"(the material count)", "#define MAX_MATERIALS " + std::to_string(kMaxMaterials)},
+      {"Material.glsl", materials}};
+  std::vector<GlShader::Source> vertexPieces = shared, fragmentPieces = shared;
+  vertexPieces.push_back({family + ".vert", vertex});
+  fragmentPieces.push_back({family + ".frag", fragment});
+  if (!shader.Build(name, vertexPieces, fragmentPieces, error)) return false;
   glUniformBlockBinding(shader.id(), glGetUniformBlockIndex(shader.id(), "Materials"),
                         kMaterialBinding);
   return true;
@@ -54,9 +133,11 @@ bool BuildToon(GlShader& shader, std::string_view name, const std::string& featu
 
 bool BuildPlain(GlShader& shader, std::string name, const char* vertexFile,
                 const char* fragmentFile, std::string& error) {
-  std::string vertex, fragment;
-  return GlShader::ReadSource(vertexFile, vertex, error) &&
-         GlShader::ReadSource(fragmentFile, fragment, error) &&
+  std::vector<GlShader::Source> vertex(1), fragment(1);
+  vertex[0].file = vertexFile;
+  fragment[0].file = fragmentFile;
+  return GlShader::ReadSource(vertexFile, vertex[0].text, error) &&
+         GlShader::ReadSource(fragmentFile, fragment[0].text, error) &&
          shader.Build(std::move(name), vertex, fragment, error);
 }
 
@@ -78,26 +159,41 @@ SceneRenderer::~SceneRenderer() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
-bool SceneRenderer::Init(std::string& error) {
-  std::array<ToonProgram, static_cast<size_t>(ToonProgram::Count)> drawnWith{};
-  std::array<std::string, static_cast<size_t>(ToonProgram::Count)> code;
-  for (size_t i = 0; i < toon_.size(); ++i) {
+bool SceneRenderer::BuildPrograms(std::string& error) {
+  const std::vector<std::string> names = MaterialProgramNames();
+  if (names.empty() || names.size() > kMaxPrograms) {
+    error = "the shader folder " + (Resources::Root() / "Shaders").string() + " holds " +
+            std::to_string(names.size()) + " material programs; from 1 to " +
+            std::to_string(kMaxPrograms) + " can be drawn";
+    return false;
+  }
+  std::vector<ProgramInfo> infos;
+  std::vector<std::string> code;
+  for (const std::string& name : names) {
     std::string features;
-    const std::string name(kToonShaderNames[i]);
-    if (!GlShader::ReadSource(name + ".glsl", features, error) ||
-        !BuildToon(toon_[i], name, features, error))
+    if (name.find('/') != std::string::npos &&
+        !GlShader::ReadSource(name + ".glsl", features, error))
       return false;
-    code[i] = Code(features);
-    drawnWith[i] = static_cast<ToonProgram>(i);
-    for (size_t j = 0; j < i; ++j)
-      if (code[j] == code[i]) {
-        drawnWith[i] = static_cast<ToonProgram>(j);
+    programs_.push_back(std::make_unique<GlShader>());
+    if (!BuildMaterialProgram(*programs_.back(), name, features, error)) return false;
+    code.push_back(name.substr(0, name.find('/')) + "\n" + Code(features));
+    ProgramInfo info{name, features.find("#define MAIN_TEX") != std::string::npos,
+                     static_cast<uint8_t>(infos.size())};
+    for (size_t j = 0; j < infos.size(); ++j)
+      if (code[j] == code.back()) {
+        info.drawnWith = static_cast<uint8_t>(j);
         break;
       }
+    infos.push_back(std::move(info));
   }
-  list_.SetDrawnWith(drawnWith);
+  list_.SetPrograms(std::move(infos), 0);
+  return true;
+}
+
+bool SceneRenderer::Init(std::string& error) {
+  if (!BuildPrograms(error)) return false;
   if (!BuildPlain(depth_, "Depth", "Depth.vert", "Depth.frag", error) ||
-      !BuildPlain(sky_, std::string(kSkyShaderName), "Sky.vert", "Skybox/Gradient.frag", error) ||
+      !BuildPlain(sky_, "Sky", "Sky.vert", "Sky.frag", error) ||
       !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
     return false;
   if (!canvases_.Init(error)) return false;
@@ -176,6 +272,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
                     list_.materials().data());
     glBindBufferBase(GL_UNIFORM_BUFFER, kMaterialBinding, materialBuffer_);
     if (shadows_) DrawShadows(view, stats);
+    CheckErrors("the shadow pass");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, widthPx, heightPx);
@@ -185,12 +282,12 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   if (!hasCamera) return stats;
 
   SetFrameUniforms(scene, view);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   bool skyDrawn = false;
   bool canvasesDrawn = false;
-  DrawPass pass = DrawPass::HoleMask;
+  DrawPass pass = DrawPass::CutOut;
   EnterPass(pass);
   for (const Batch& b : list_.batches()) {
+    if (b.pass != pass) CheckErrors(PassName(pass));
     if (b.pass >= DrawPass::Transparent && !skyDrawn) {
       DrawSky(view, stats);
       skyDrawn = true;
@@ -204,9 +301,11 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     if (b.pass != pass) EnterPass(pass = b.pass);
     DrawBatch(b, stats);
   }
+  CheckErrors(PassName(pass));
   if (!skyDrawn) DrawSky(view, stats);
   if (!canvasesDrawn) DrawCanvases(scene, view, widthPx, heightPx, stats);
   DrawParticles(view, stats);
+  CheckErrors("the particle pass");
 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
@@ -223,12 +322,12 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
   shadow_.Begin();
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.lightViewProj);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const Batch& b : list_.shadowBatches()) {
     const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
-    const int indices = meshes_.Bind(mesh, InstanceLayout::ModelOnly, b.first * sizeof(Mat4));
+    const int indices =
+        meshes_.Bind(mesh, shadowBuffer_, InstanceLayout::ModelOnly, b.first * sizeof(Mat4));
     glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
@@ -239,7 +338,8 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
 }
 
 void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
-  for (const GlShader& s : toon_) {
+  for (const auto& program : programs_) {
+    const GlShader& s = *program;
     s.Use();
     SetMat4(s, "u_viewProj", view.viewProj);
     SetMat4(s, "u_lightViewProj", view.lightViewProj);
@@ -251,8 +351,6 @@ void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
     SetVec3(s, "u_cameraPos", view.cameraPos);
     SetVec3(s, "u_horizon", skyBottom_);
     glUniform2f(s.Uniform("u_distanceFog"), kDistanceFogStart, kDistanceFogEnd);
-    glUniform1f(s.Uniform("u_pitTop"), list_.pitTop());
-    glUniform1f(s.Uniform("u_pitFade"), list_.pitFade());
   }
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.viewProj);
@@ -263,83 +361,40 @@ void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
 }
 
 void SceneRenderer::EnterPass(DrawPass pass) {
-  // Only the hole's stamp leaves the colours alone; a frame may hold no ground or
-  // opaque object to turn them back on before the rest.
-  const GLboolean colour = pass == DrawPass::HoleMask ? GL_FALSE : GL_TRUE;
+  const PassState& p = kPassStates[static_cast<size_t>(pass)];
+  const GLboolean colour = p.colour ? GL_TRUE : GL_FALSE;
   glColorMask(colour, colour, colour, colour);
-  switch (pass) {
-    case DrawPass::HoleMask:
-      glDepthMask(GL_FALSE);
-      glDisable(GL_DEPTH_TEST);
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GL_ALWAYS, 1, 0xff);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-      break;
-    case DrawPass::Pit:
-      glDepthMask(GL_TRUE);
-      glEnable(GL_DEPTH_TEST);
-      glStencilFunc(GL_EQUAL, 1, 0xff);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-      // The walls are seen from inside.
-      glCullFace(GL_FRONT);
-      break;
-    case DrawPass::Ground:
-      glDepthMask(GL_TRUE);
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GL_NOTEQUAL, 1, 0xff);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-      glCullFace(GL_BACK);
-      break;
-    case DrawPass::Opaque:
-      glDepthMask(GL_TRUE);
-      glEnable(GL_DEPTH_TEST);
-      glDisable(GL_STENCIL_TEST);
-      glCullFace(GL_BACK);
-      break;
-    case DrawPass::Transparent:
-      glDisable(GL_STENCIL_TEST);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glCullFace(GL_BACK);
-      break;
-    case DrawPass::Front:
-      glDisable(GL_STENCIL_TEST);
-      glDisable(GL_BLEND);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glCullFace(GL_BACK);
-      break;
-    case DrawPass::FrontOutline:
-      glDisable(GL_STENCIL_TEST);
-      glDisable(GL_BLEND);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_TRUE);
-      // The shells' far sides: what the pieces in front cover fails the depth test.
-      glCullFace(GL_FRONT);
-      break;
+  Enable(GL_DEPTH_TEST, p.depthTest);
+  glDepthMask(p.depthWrite ? GL_TRUE : GL_FALSE);
+  Enable(GL_BLEND, p.blend);
+  if (p.blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Enable(GL_STENCIL_TEST, p.stencil != Stencil::Off);
+  if (p.stencil == Stencil::Stamp) {
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  } else if (p.stencil != Stencil::Off) {
+    glStencilFunc(p.stencil == Stencil::Inside ? GL_EQUAL : GL_NOTEQUAL, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   }
+  glCullFace(p.cullFront ? GL_FRONT : GL_BACK);
+  if (p.clearDepth) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneRenderer::DrawBatch(const Batch& b, FrameStats& stats) {
-  const GlShader& program =
-      b.pass == DrawPass::HoleMask ? depth_ : toon_[static_cast<size_t>(b.program)];
+  const GlShader& program = b.pass == DrawPass::CutOut ? depth_ : *programs_[b.program];
   if (bound_ != &program) {
     program.Use();
     bound_ = &program;
   }
-  if (b.pass != DrawPass::HoleMask && b.texture != boundTexture_) {
+  if (b.pass != DrawPass::CutOut && b.texture != boundTexture_) {
     glBindTexture(GL_TEXTURE_2D,
                   b.texture < 0 ? textures_.White()
                                 : textures_.Get(list_.textures()[static_cast<size_t>(b.texture)]));
     boundTexture_ = b.texture;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
-  const int indices = meshes_.Bind(mesh, InstanceLayout::Toon, b.first * sizeof(InstanceData));
+  const int indices =
+      meshes_.Bind(mesh, instanceBuffer_, InstanceLayout::Toon, b.first * sizeof(InstanceData));
   glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(b.count));
   ++stats.drawCalls;
@@ -351,6 +406,7 @@ void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthP
   const int calls =
       canvases_.Draw(scene, view, widthPx, heightPx,
                      {view.cameraPos, kDistanceFogStart, kDistanceFogEnd, skyBottom_});
+  CheckErrors("the world canvas pass");
   if (calls == 0) return;
   stats.drawCalls += calls;
   stats.triangles += static_cast<long long>(
@@ -374,6 +430,7 @@ void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
   SetVec3(sky_, "u_bottom", skyBottom_);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  CheckErrors("the sky pass");
   ++stats.drawCalls;
   ++stats.triangles;
   glDepthFunc(GL_LESS);

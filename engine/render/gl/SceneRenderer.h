@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/GlMeshCache.h"
@@ -29,6 +30,7 @@ class SceneRenderer {
   void SetShadows(bool on) { shadows_ = on; }
 
  private:
+  bool BuildPrograms(std::string& error);
   void Upload(unsigned buffer, const void* data, size_t bytes);
   void DrawShadows(const ViewSetup& view, FrameStats& stats);
   void SetFrameUniforms(Scene& scene, const ViewSetup& view);
@@ -40,7 +42,8 @@ class SceneRenderer {
   void DrawParticles(const ViewSetup& view, FrameStats& stats);
 
   bool shadows_ = true;
-  std::array<GlShader, static_cast<size_t>(ToonProgram::Count)> toon_;
+  // The material programs, in the order the draw list's batches name them.
+  std::vector<std::unique_ptr<GlShader>> programs_;
   GlShader depth_;
   GlShader sky_;
   GlShader particle_;

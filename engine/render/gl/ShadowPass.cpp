@@ -1,6 +1,6 @@
 #include "engine/render/gl/ShadowPass.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/Gl.h"
 
 namespace eng::gl {
 
@@ -23,7 +23,8 @@ bool ShadowPass::Init() {
   glGenFramebuffers(1, &framebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   // A window draws into framebuffer 0, which nothing binds again each frame: the

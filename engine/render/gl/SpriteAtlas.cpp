@@ -1,8 +1,9 @@
 #include "engine/render/gl/SpriteAtlas.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlTextureCache.h"
 
 namespace eng::gl {
 
@@ -13,18 +14,10 @@ SpriteAtlas::~SpriteAtlas() {
 SpriteAtlas::Placed SpriteAtlas::Add(int w, int h, const unsigned char* rgba) {
   const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
   const ShelfPacker::Spot spot = packer_.Place(bw, bh);
-  if (spot.newPage) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    pages_.push_back(t);
-  }
+  if (spot.newPage)
+    pages_.push_back(GlTextureCache::Upload(kPageSize, kPageSize, nullptr,
+                                            GlTextureCache::Filter::Mipmapped,
+                                            GlTextureCache::Wrap::Clamp));
   std::vector<unsigned char> framed(static_cast<size_t>(bw * bh * 4));
   for (int y = 0; y < bh; ++y)
     for (int x = 0; x < bw; ++x) {

@@ -1,7 +1,5 @@
 #include "engine/render/gl/WorldCanvasRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +8,7 @@
 #include "engine/input/OverlayHitTest.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/Frustum.h"
+#include "engine/render/gl/Gl.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
