@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -14,6 +13,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -52,7 +52,10 @@ constexpr int kReviewStage = 5;
 constexpr float kFadeTime = 0.2f;
 constexpr float kFadeInDelay = 0.4f;
 constexpr float kOffsetTweenDelay = 0.3f;
-constexpr float kLevelUpCameraTime = 1.5f;
+// The camera's pull back at a level-up starts and ends gently: the hole has grown
+// before the view has moved much, and the wider view then settles in.
+constexpr float kLevelUpCameraTime = 2.0f;
+constexpr eng::CameraBlend::Style kLevelUpCameraStyle = eng::CameraBlend::Style::EaseInOut;
 constexpr float kLevelUpGroundTime = 1.5f;
 constexpr float kResizeTime = 0.5f;
 constexpr const char* kInterstitialPlacement = "IS";
@@ -184,9 +187,7 @@ int GameManager::GetHoleEndScore() const {
 namespace {
 // The shortest text that reads back as the same float, as the simulator expects.
 std::string FloatText(float f) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, res.ptr);
+  return eng::ShortestText(f);
 }
 }  // namespace
 
@@ -496,11 +497,9 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     holeLevel = std::clamp(holeLevel + 1, 0, levels - 1);
     if (CameraControl* cam = cameraControl.Get()) {
       if (holeLevel == 1)
-        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime,
-                             eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime, kLevelUpCameraStyle);
       else if (holeLevel == 2)
-        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime,
-                             eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime, kLevelUpCameraStyle);
     }
     IncreaseGround(kLevelUpGroundTime);
     OnChangeHoleLevel.Raise();

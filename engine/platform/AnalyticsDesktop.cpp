@@ -3,6 +3,12 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <memory>
+#endif
+
 namespace eng {
 
 AnalyticsDesktop::AnalyticsDesktop(std::filesystem::path dataDir,
@@ -28,6 +34,17 @@ void AnalyticsDesktop::JoinWorker() {
 }
 
 void AnalyticsDesktop::CheckAndFixDependenciesAsync(DependencyHandler onDone) {
+#ifdef __EMSCRIPTEN__
+  // A page has no threads to spare: the answer comes from the browser's timer, between
+  // frames, as a real SDK's would.
+  auto* handler = new DependencyHandler(std::move(onDone));
+  emscripten_async_call(
+      [](void* arg) {
+        std::unique_ptr<DependencyHandler> h(static_cast<DependencyHandler*>(arg));
+        (*h)(DependencyStatus::Available);
+      },
+      handler, static_cast<int>(checkDelay_.count()));
+#else
   JoinWorker();
   worker_ = std::thread([this, onDone = std::move(onDone)] {
     {
@@ -37,6 +54,7 @@ void AnalyticsDesktop::CheckAndFixDependenciesAsync(DependencyHandler onDone) {
     // Nothing of this object is touched from here: the handler may end it.
     onDone(DependencyStatus::Available);
   });
+#endif
 }
 
 std::shared_ptr<const AnalyticsApp> AnalyticsDesktop::DefaultInstance() {

@@ -102,6 +102,7 @@ bool Prefs::Save() {
   if (pending_.Empty()) return true;
   if (!store_.Write(pending_, values_)) return false;
   pending_ = PrefsChanges{};
+  AppPaths::DataWritten();
   return true;
 }
 
