@@ -321,6 +321,13 @@ void GameManager::CreateStage(int level) {
   const std::shared_ptr<eng::Template> tmpl = LoadStageTemplate(level);
   if (!tmpl) return;
   if (level != stageLevel) eng::Resources::UnloadUnusedAssets();
+  // Each attempt draws its own numbers, from the seed, the stage and the attempt, and
+  // steps its physics on frames of its own: a stage plays the same whatever was
+  // played before it in the run.
+  attempt_ = level == attemptStage_ ? attempt_ + 1 : 1;
+  attemptStage_ = level;
+  scene().random().SeedPart({static_cast<uint64_t>(level), static_cast<uint64_t>(attempt_)});
+  scene().RestartFixedSteps();
   if (!BuildStage(*tmpl, level)) return;
   // Saved only now: a stage that cannot be built must never be the one a later launch resumes.
   stageLevel = level;
