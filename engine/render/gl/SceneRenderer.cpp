@@ -188,7 +188,7 @@ bool SceneRenderer::Init(std::string& error) {
       !BuildPlain(sky_, "Sky", "Sky.vert", "Sky.frag", error) ||
       !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
     return false;
-  if (!canvases_.Init(error)) return false;
+  if (!canvases_.Init(error) || !smoothing_.Init(error)) return false;
   if (!shadow_.Init()) {
     error = "the shadow map's framebuffer is incomplete";
     return false;
@@ -267,6 +267,8 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     CheckErrors("the shadow pass");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  const bool smoothed =
+      smooth_ && hasCamera && smoothing_.Begin(static_cast<GLuint>(target), widthPx, heightPx);
   glViewport(0, 0, widthPx, heightPx);
   glClearColor(skyBottom_.x, skyBottom_.y, skyBottom_.z, 1);
   glClearStencil(0);
@@ -301,9 +303,16 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindVertexArray(0);
+  if (smoothed) {
+    glBindVertexArray(emptyVao_);
+    smoothing_.Finish(static_cast<GLuint>(target));
+    glBindVertexArray(0);
+    CheckErrors("the edge smoothing pass");
+  }
   meshes_.Collect();
   return stats;
 }
