@@ -12,7 +12,9 @@ bool QualityGovernor::AddFrame(double ms) {
   std::nth_element(frames_.begin(), middle, frames_.end());
   const bool slow = *middle > kLongFrameMs;
   frames_.clear();
-  if (!slow) return false;
+  const bool lower = slow && lastSlow_;
+  lastSlow_ = slow && !lower;
+  if (!lower) return false;
   quality_ = static_cast<RenderQuality>(static_cast<int>(quality_) - 1);
   return true;
 }

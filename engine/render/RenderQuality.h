@@ -10,8 +10,10 @@ namespace eng {
 enum class RenderQuality { Low = 0, Medium = 1, High = 2 };
 
 // Lowers the quality one step at a time while drawn frames run long: when the
-// median of a stretch of frames is over the limit. It never raises it again by
-// itself, so the picture does not flicker between levels on a machine at the edge.
+// medians of two stretches of frames in a row are over the limit, so a moment of
+// load (a level being built, another program busy) costs nothing. It never raises
+// it again by itself, so the picture does not flicker between levels on a machine
+// at the edge.
 class QualityGovernor {
  public:
   // Frames a judgement is made on: about a second and a half at 60 a second.
@@ -28,6 +30,7 @@ class QualityGovernor {
  private:
   RenderQuality quality_;
   std::vector<double> frames_;
+  bool lastSlow_ = false;
 };
 
 }  // namespace eng

@@ -22,7 +22,10 @@ TEST(QualityGovernorTest, LongFramesLowerTheQualityAStepAtATimeDownToLowAndNever
   QualityGovernor g(RenderQuality::High);
   EXPECT_EQ(Feed(g, 16, 3), 0);
   EXPECT_EQ(g.quality(), RenderQuality::High);
-  EXPECT_EQ(Feed(g, 40, 1), 1);
+  EXPECT_EQ(Feed(g, 40, 1), 0) << "one slow stretch may be a moment of load";
+  EXPECT_EQ(Feed(g, 16, 1), 0);
+  EXPECT_EQ(Feed(g, 40, 1), 0);
+  EXPECT_EQ(Feed(g, 40, 1), 1) << "two in a row lower it";
   EXPECT_EQ(g.quality(), RenderQuality::Medium);
   EXPECT_EQ(Feed(g, 10, 5), 0) << "fast frames again do not bring it back";
   EXPECT_EQ(g.quality(), RenderQuality::Medium);
@@ -41,8 +44,9 @@ TEST(QualityGovernorTest, TheMedianOfAStretchDecidesNotItsWorstFrames) {
     SCOPED_TRACE(c.slowFrames);
     QualityGovernor g(RenderQuality::High);
     bool lowered = false;
-    for (size_t i = 0; i < QualityGovernor::kFramesJudged; ++i)
-      lowered |= g.AddFrame(static_cast<int>(i) < c.slowFrames ? 80 : 12);
+    for (size_t i = 0; i < 2 * QualityGovernor::kFramesJudged; ++i)
+      lowered |=
+          g.AddFrame(static_cast<int>(i % QualityGovernor::kFramesJudged) < c.slowFrames ? 80 : 12);
     EXPECT_EQ(lowered, c.lowered);
   }
 }
