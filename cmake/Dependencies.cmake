@@ -1,4 +1,9 @@
 # Every dependency comes from a Debian package installed by scripts/setup.
+include(${CMAKE_CURRENT_LIST_DIR}/Font.cmake)
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -31,7 +36,8 @@ target_link_libraries(hole_deps INTERFACE
 target_include_directories(hole_deps SYSTEM INTERFACE /usr/include/tweeny /usr/include/stb)
 target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   HOLE_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
-  ENG_DEFAULT_ASSET_ROOT="${CMAKE_SOURCE_DIR}/assets")
+  ENG_DEFAULT_ASSET_ROOT="${CMAKE_SOURCE_DIR}/assets"
+  ENG_DEFAULT_FONT="${hole_default_font}")
 # The overlay's texts: TrueType glyphs rasterised by SDL2_ttf.
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 target_link_libraries(hole_deps INTERFACE PkgConfig::SDL2TTF)

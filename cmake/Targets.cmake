@@ -6,6 +6,10 @@ function(hole_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # JavaScript written inline on the web (EM_ASM) names its arguments $0, $1.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension)
+  endif()
   if(HOLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -32,6 +36,28 @@ if(HOLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A file named *Web.cpp is the web build's side of a platform difference; the files in
+# hole_desktop_only are the desktop's side, where the browser has no counterpart
+# (EGL offscreen frames, libcurl).
+set(hole_desktop_only
+  engine/render/gl/EglContext.cpp engine/net/Http.cpp app/wiring/OffscreenFrames.cpp)
+function(hole_platform_sources var)
+  set(kept)
+  foreach(src ${${var}})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    get_filename_component(stem ${src} NAME_WE)
+    if(EMSCRIPTEN)
+      if(rel IN_LIST hole_desktop_only)
+        continue()
+      endif()
+    elseif(stem MATCHES "Web$")
+      continue()
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # A static library made of every .cpp under the given folders. With INCLUDE_ONLY, its own
 # sources see only those top-level folders: an include of any other layer fails to compile.
 function(hole_library name)
@@ -41,6 +67,7 @@ function(hole_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND srcs ${found})
   endforeach()
+  hole_platform_sources(srcs)
   if(NOT srcs)
     set(stub ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
     file(WRITE ${stub} "")

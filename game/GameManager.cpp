@@ -3,8 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
+#include <limits>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -13,6 +13,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -183,9 +184,7 @@ int GameManager::GetHoleEndScore() const {
 namespace {
 // The shortest text that reads back as the same float, as the simulator expects.
 std::string FloatText(float f) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, res.ptr);
+  return eng::ShortestText(f);
 }
 }  // namespace
 
@@ -248,6 +247,10 @@ int GameManager::StageTemplateNumber(int level) {
   return level;
 }
 
+int GameManager::NextStageNumber(int level) {
+  return level < std::numeric_limits<int>::max() ? level + 1 : level;
+}
+
 bool GameManager::PrepareStage(int level, bool first) {
   if (level <= 0) return false;
   eng::Image* panel = fadePanel.Get();
@@ -301,7 +304,7 @@ void GameManager::SetSplitMode(SplitMode mode, float width) {
 }
 
 void GameManager::NextPrepareStage() {
-  PrepareStage(stageLevel + 1, false);
+  PrepareStage(NextStageNumber(stageLevel), false);
 }
 void GameManager::RePrepareStage() {
   PrepareStage(stageLevel, false);

@@ -60,6 +60,8 @@ class GameManager : public eng::Component {
 
   // Which stage template a stage number plays: 1 to 50 as they are, then 10 to 50 again.
   static int StageTemplateNumber(int level);
+  // The stage after `level`: numbers are 32-bit, so the last one is followed by itself.
+  static int NextStageNumber(int level);
 
   Hole* GetHoleObject() const;
   CameraControl* GetCameraControl() const;

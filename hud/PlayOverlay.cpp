@@ -56,7 +56,7 @@ void PlayOverlay::InitLevelStage() {
 
   if (eng::Text* t = c_.levelCurrentText.Get()) t->text = std::to_string(gm->stageLevel);
   if (eng::Text* t = c_.levelNextText.Get()) {
-    t->text = std::to_string(gm->stageLevel + 1);
+    t->text = std::to_string(GameManager::NextStageNumber(gm->stageLevel));
     t->color = Util::ToColor(kNextColourAhead);
   }
   if (eng::Image* bar = c_.levelProgressImage.Get()) bar->SetFillAmount(0);

@@ -121,31 +121,49 @@ void AdsManager::SetLoadingPanel(bool visible) {
   if (auto* panel = pannelLoading.Get()) panel->SetActive(visible);
 }
 
+// Preparing a format
+
+bool AdsManager::CanPrepare(const char* format, std::string AdUnitID::*id) const {
+  if (!ads_->IsInitialized()) {
+    spdlog::warn("AdsManager: the ad SDK must be initialised before {} ads are prepared", format);
+    return false;
+  }
+  if (UnitId(id).empty()) {
+    spdlog::warn("Trying to initialize <color=blue>{}</color> Ad with EMPTY Ad Unit ID!", format);
+    return false;
+  }
+  return true;
+}
+
+void AdsManager::Listen(FullScreenSubscriptions& to, const FullScreenEvents& events,
+                        const FullScreenHandlers& handlers) {
+  to.loaded = events.loaded.Subscribe(
+      [this, h = handlers.loaded](const std::string& id, const eng::AdInfo& info) {
+        (this->*h)(id, info);
+      });
+  to.failed = events.failed.Subscribe(
+      [this, h = handlers.failed](const std::string& id, const eng::AdError& e) {
+        (this->*h)(id, e);
+      });
+  to.displayFailed = events.displayFailed.Subscribe(
+      [this, h = handlers.displayFailed](const std::string& id, const eng::AdError& e,
+                                         const eng::AdInfo& info) { (this->*h)(id, e, info); });
+  to.hidden = events.hidden.Subscribe(
+      [this, h = handlers.hidden](const std::string& id, const eng::AdInfo& info) {
+        (this->*h)(id, info);
+      });
+}
+
 // Interstitials
 
 void AdsManager::InitializeInterstitialAds() {
-  if (!ads_->IsInitialized()) {
-    spdlog::warn("AdsManager: the ad SDK must be initialised before interstitial ads are");
-    return;
-  }
-  if (UnitId(&AdUnitID::AOS_IS_AdUnitID).empty()) {
-    spdlog::warn("Trying to initialize <color=blue>Interstitial</color> Ad with EMPTY Ad Unit ID!");
-    return;
-  }
-  interstitialLoaded_ = ads_->OnInterstitialLoadedEvent.Subscribe(
-      [this](const std::string& id, const eng::AdInfo& info) {
-        OnInterstitialLoadedEvent(id, info);
-      });
-  interstitialFailed_ = ads_->OnInterstitialLoadFailedEvent.Subscribe(
-      [this](const std::string& id, const eng::AdError& e) { OnInterstitialFailedEvent(id, e); });
-  interstitialDisplayFailed_ = ads_->OnInterstitialAdFailedToDisplayEvent.Subscribe(
-      [this](const std::string& id, const eng::AdError& e, const eng::AdInfo& info) {
-        InterstitialFailedToDisplayEvent(id, e, info);
-      });
-  interstitialHidden_ = ads_->OnInterstitialHiddenEvent.Subscribe(
-      [this](const std::string& id, const eng::AdInfo& info) {
-        OnInterstitialDismissedEvent(id, info);
-      });
+  if (!CanPrepare("Interstitial", &AdUnitID::AOS_IS_AdUnitID)) return;
+  Listen(
+      interstitial_,
+      {ads_->OnInterstitialLoadedEvent, ads_->OnInterstitialLoadFailedEvent,
+       ads_->OnInterstitialAdFailedToDisplayEvent, ads_->OnInterstitialHiddenEvent},
+      {&AdsManager::OnInterstitialLoadedEvent, &AdsManager::OnInterstitialFailedEvent,
+       &AdsManager::InterstitialFailedToDisplayEvent, &AdsManager::OnInterstitialDismissedEvent});
   LoadInterstitial();
 }
 
@@ -203,28 +221,12 @@ void AdsManager::OnInterstitialDismissedEvent(const std::string&, const eng::AdI
 // Rewarded videos
 
 void AdsManager::InitializeRewardedAds() {
-  if (!ads_->IsInitialized()) {
-    spdlog::warn("AdsManager: the ad SDK must be initialised before rewarded ads are");
-    return;
-  }
-  if (UnitId(&AdUnitID::AOS_RV_AdUnitID).empty()) {
-    spdlog::warn("Trying to initialize <color=blue>Rewarded</color> Ad with EMPTY Ad Unit ID!");
-    return;
-  }
-  rewardedLoaded_ = ads_->OnRewardedAdLoadedEvent.Subscribe(
-      [this](const std::string& id, const eng::AdInfo& info) {
-        OnRewardedAdLoadedEvent(id, info);
-      });
-  rewardedFailed_ = ads_->OnRewardedAdLoadFailedEvent.Subscribe(
-      [this](const std::string& id, const eng::AdError& e) { OnRewardedAdFailedEvent(id, e); });
-  rewardedDisplayFailed_ = ads_->OnRewardedAdFailedToDisplayEvent.Subscribe(
-      [this](const std::string& id, const eng::AdError& e, const eng::AdInfo& info) {
-        OnRewardedAdFailedToDisplayEvent(id, e, info);
-      });
-  rewardedHidden_ = ads_->OnRewardedAdHiddenEvent.Subscribe(
-      [this](const std::string& id, const eng::AdInfo& info) {
-        OnRewardedAdDismissedEvent(id, info);
-      });
+  if (!CanPrepare("Rewarded", &AdUnitID::AOS_RV_AdUnitID)) return;
+  Listen(rewarded_,
+         {ads_->OnRewardedAdLoadedEvent, ads_->OnRewardedAdLoadFailedEvent,
+          ads_->OnRewardedAdFailedToDisplayEvent, ads_->OnRewardedAdHiddenEvent},
+         {&AdsManager::OnRewardedAdLoadedEvent, &AdsManager::OnRewardedAdFailedEvent,
+          &AdsManager::OnRewardedAdFailedToDisplayEvent, &AdsManager::OnRewardedAdDismissedEvent});
   rewardedReward_ = ads_->OnRewardedAdReceivedRewardEvent.Subscribe(
       [this](const std::string& id, const eng::AdReward& reward, const eng::AdInfo& info) {
         OnRewardedAdReceivedRewardEvent(id, reward, info);
@@ -291,16 +293,8 @@ void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const eng::
 // Banner
 
 void AdsManager::InitializeBannerAds() {
-  if (!ads_->IsInitialized()) {
-    spdlog::warn("AdsManager: the ad SDK must be initialised before the banner is");
-    return;
-  }
-  const std::string& id = UnitId(&AdUnitID::AOS_BN_AdUnitID);
-  if (id.empty()) {
-    spdlog::warn("Trying to initialize <color=blue>Banner</color> Ad with EMPTY Ad Unit ID!");
-    return;
-  }
-  ads_->CreateBanner(id, eng::BannerPosition::BottomCenter);
+  if (!CanPrepare("Banner", &AdUnitID::AOS_BN_AdUnitID)) return;
+  ads_->CreateBanner(UnitId(&AdUnitID::AOS_BN_AdUnitID), eng::BannerPosition::BottomCenter);
   isBannerCreated = true;
   if (showBannerOnLoad) ShowBanner();
 }

@@ -71,6 +71,31 @@ class AdsManager : public eng::Component {
   void InitializeBannerAds();
   void SetLoadingPanel(bool visible);
   const std::string& UnitId(std::string AdUnitID::*id) const;
+  // Whether a format may be prepared: the SDK is up and the format has its unit id.
+  // Otherwise says why in the log.
+  bool CanPrepare(const char* format, std::string AdUnitID::*id) const;
+
+  // The four notifications an interstitial and a rewarded video share, and the
+  // handlers the manager gives them.
+  struct FullScreenEvents {
+    eng::AdMediation::AdEvent& loaded;
+    eng::AdMediation::AdFailedEvent& failed;
+    eng::AdMediation::AdDisplayFailedEvent& displayFailed;
+    eng::AdMediation::AdEvent& hidden;
+  };
+  struct FullScreenHandlers {
+    void (AdsManager::*loaded)(const std::string&, const eng::AdInfo&);
+    void (AdsManager::*failed)(const std::string&, const eng::AdError&);
+    void (AdsManager::*displayFailed)(const std::string&, const eng::AdError&, const eng::AdInfo&);
+    void (AdsManager::*hidden)(const std::string&, const eng::AdInfo&);
+  };
+  // One subscription per notification: preparing a format again replaces its
+  // handlers instead of adding a second set.
+  struct FullScreenSubscriptions {
+    eng::Subscription loaded, failed, displayFailed, hidden;
+  };
+  void Listen(FullScreenSubscriptions& to, const FullScreenEvents& events,
+              const FullScreenHandlers& handlers);
 
   std::function<void()> onRewarded;
   eng::SequenceHandle delayedLoadSequence;
@@ -80,12 +105,8 @@ class AdsManager : public eng::Component {
 
   std::shared_ptr<eng::AdMediation> ads_;
   eng::Subscription sdkInitialized_;
-  // One subscription per notification: preparing a format again replaces its
-  // handlers instead of adding a second set.
-  eng::Subscription interstitialLoaded_, interstitialFailed_, interstitialDisplayFailed_,
-      interstitialHidden_;
-  eng::Subscription rewardedLoaded_, rewardedFailed_, rewardedDisplayFailed_, rewardedHidden_,
-      rewardedReward_;
+  FullScreenSubscriptions interstitial_, rewarded_;
+  eng::Subscription rewardedReward_;
   eng::Subscription interstitialAfterInit_, rewardedAfterInit_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -69,9 +70,12 @@ std::shared_ptr<CPVideoList> CPVideoList::LoadAsset(const std::filesystem::path&
                                                     std::string_view) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw eng::AssetError(file.string() + ": cannot be read");
-  const Json root = Json::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object())
-    throw eng::AssetError(file.string() + ": not a JSON object");
+  std::string why;
+  const std::optional<Json> parsed = eng::ParseJson<Json>(
+      {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why);
+  if (!parsed) throw eng::AssetError(file.string() + ": " + why);
+  const Json& root = *parsed;
+  if (!root.is_object()) throw eng::AssetError(file.string() + ": not a JSON object");
   auto list = std::make_shared<CPVideoList>();
   const auto entries = root.find("list");
   if (entries == root.end()) return list;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <variant>
@@ -11,6 +12,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonValue.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/AppPaths.h"
 
@@ -114,9 +116,12 @@ std::optional<Json> ReadObject(const fs::path& file, PublisherSettings& s) {
     Report(s, file.string() + " cannot be read; its values are ignored");
     return std::nullopt;
   }
-  Json root = Json::parse(in, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    Report(s, file.string() + " is not a JSON object; its values are ignored");
+  std::string why;
+  std::optional<Json> root = eng::ParseJson<Json>(
+      {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why);
+  if (root && !root->is_object()) why = "not a JSON object";
+  if (!root || !root->is_object()) {
+    Report(s, file.string() + ": " + why + "; its values are ignored");
     return std::nullopt;
   }
   return root;

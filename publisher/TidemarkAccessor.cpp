@@ -123,8 +123,13 @@ void Accessor::OnPostCompleted(const eng::HttpResult& result) {
   }
   if (retryCount >= RETRY_THRESHOLD) return;
   ++retryCount;
-  spdlog::error("[TIDEMARK] ERROR: {}", result.status);
-  spdlog::info("[TIDEMARK] {} failed: {}", Shortened(URL), FailureReason(result));
+  // Away from the publisher's servers nothing answers, and that is no fault of the
+  // game: the first failure is one line, the retries and their reasons are for debugging.
+  if (retryCount == 1)
+    spdlog::info("[TIDEMARK] ERROR: {}; the access report is tried again", result.status);
+  else
+    spdlog::debug("[TIDEMARK] ERROR: {}", result.status);
+  spdlog::debug("[TIDEMARK] {} failed: {}", Shortened(URL), FailureReason(result));
   if (eng::Scene* scene = eng::Scene::Current())
     scene->sequences().Start(nullptr, RetryAfterDelay(weak_from_this()));
 }

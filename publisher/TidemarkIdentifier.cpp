@@ -1,33 +1,14 @@
 #include "publisher/TidemarkIdentifier.h"
 
-#include <openssl/evp.h>
-#include <spdlog/spdlog.h>
-
 #include <chrono>
 
+#include "engine/core/Md5.h"
 #include "engine/platform/DeviceIds.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "publisher/Tidemark.h"
 
 namespace Larkspur {
-
-namespace {
-
-std::string Md5Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xf];
-  }
-  return hex;
-}
-
-}  // namespace
 
 Identifier::Identifier(OnIdentifierReady onReady) : onIdentifierReady(std::move(onReady)) {}
 
@@ -61,10 +42,6 @@ std::string Identifier::CustomUser() const {
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(Tidemark::Now().time_since_epoch());
   id = MakeCustomUserId(ForVendor(), now.count());
-  if (id.empty()) {
-    spdlog::error("[TIDEMARK] MD5 is not available here; the custom user id stays empty");
-    return id;
-  }
   prefs.SetString(kPrefCustomUserId, id);
   prefs.Save();
   return id;
@@ -81,7 +58,7 @@ void Identifier::SetTrackingEnabled(bool enabled) {
 }
 
 std::string Identifier::MakeCustomUserId(std::string_view deviceId, int64_t unixSeconds) {
-  return Md5Hex(std::string(deviceId) + std::to_string(unixSeconds));
+  return eng::Md5Hex(std::string(deviceId) + std::to_string(unixSeconds));
 }
 
 }  // namespace Larkspur

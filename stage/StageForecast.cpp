@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/NumberText.h"
 #include "engine/physics/Collider.h"
 #include "game/Definition.h"
 #include "hole/Hole.h"
@@ -135,10 +135,7 @@ std::string StageForecast::ReadSetting(const std::filesystem::path& file) {
     const auto pieces = SplitAt(line, ' ');
     for (size_t p = 0; p < pieces.size(); ++p) {
       float v = 0;
-      const auto* begin = pieces[p].data();
-      const auto* stop = begin + pieces[p].size();
-      auto [ptr, ec] = std::from_chars(begin, stop, v);
-      if (pieces[p].empty() || ec != std::errc() || ptr != stop || !std::isfinite(v))
+      if (!eng::ParseFloat(pieces[p], v) || !std::isfinite(v))
         return fmt::format("{}: line {}, value {}: \"{}\" is not a number", file.string(), n + 1,
                            p + 1, pieces[p]);
       row.push_back(v);

@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kGameScene = "Game";
 constexpr const char* kSplashScene = "Startup";
+constexpr const char* kPublisherPrefab = "Prefabs/Publisher";
 }  // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
@@ -145,7 +146,9 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
   }
-  if (SaveManager* save = SaveManager::Instance) r["gems"] = save->GetGem();
+  // What a restart would find, like the attempts' own gem figures: gems still on
+  // their way to the counter when the run stopped were never saved.
+  r["gems"] = RunRecorder::SavedGems();
   if (const RunRecorder* rec = scene.FindObjectOfType<RunRecorder>(true)) {
     if (stagesList) {
       r["stages"] = rec->AllJson();
@@ -247,6 +250,10 @@ bool GameSession::Start() {
     if (scenes.activeSceneName() == kGameScene) OnGameSceneLoaded();
   });
   try {
+    // The publisher's services come with the splash and outlive it; a run that
+    // starts on the game scene brings them in itself, so one set serves either way.
+    if (options_.firstScene == kGameScene)
+      eng::Instantiate(*scene_, *eng::Resources::LoadOrThrow<eng::Template>(kPublisherPrefab));
     scenes.LoadScene(options_.firstScene);
   } catch (const std::exception& e) {
     error_ = e.what();
@@ -327,7 +334,10 @@ void GameSession::RecordRender(int drawCalls, long long triangles,
 
 void GameSession::Shutdown() {
   if (recorder_) recorder_->Finish(stats_.frames);
-  if (auto* http = scene_->FindSystem<eng::HttpSystem>()) http->http().Drain(kShutdownGraceSeconds);
+  // A window gives a report on its way a moment to arrive; a headless run quits at
+  // once, leaving it to the next start.
+  if (auto* http = scene_->FindSystem<eng::HttpSystem>())
+    http->http().Drain(options_.headless ? 0.0 : kShutdownGraceSeconds);
   Larkspur::Tidemark::Shutdown(0.0);
   eng::Prefs::Default().Save();
 }

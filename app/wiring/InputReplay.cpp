@@ -5,8 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "app/wiring/InputRecorder.h"
+#include "engine/core/NumberText.h"
 
 namespace {
 
@@ -23,9 +25,13 @@ std::vector<std::string> Words(const std::string& line) {
 
 template <class T>
 bool Number(const std::string& word, T& value) {
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, value);
-  return ec == std::errc() && ptr == end;
+  if constexpr (std::is_floating_point_v<T>) {
+    return eng::ParseFloat(word, value);
+  } else {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    return ec == std::errc() && ptr == end;
+  }
 }
 
 }  // namespace

@@ -44,13 +44,13 @@ class RunRecorder : public eng::Component {
   // One attempt as the report shows it.
   eng::Json AttemptJson(size_t index) const;
   eng::Json AllJson() const;
+  // The gem total in the preference store: what a restart would find.
+  static int SavedGems();
 
  private:
   void OnState();
   // The rank row as the overlay shows it now: each sign's value, greyed-out or not.
   static eng::Json RankRow();
-  // The gem total in the preference store: what a restart would find.
-  static int SavedGems();
 
   eng::Subscription stateSub_;
   // The game manager listened to; a newly loaded game scene brings another.

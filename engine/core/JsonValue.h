@@ -61,6 +61,18 @@ std::optional<float> JsonFloat(const J& j) {
   return static_cast<float>(d);
 }
 
+// A whole text parsed, or nullopt with the reason in `why`: bad syntax with its place, or a
+// number too large for a double (which the library reports apart from syntax errors).
+template <class J = Json>
+std::optional<J> ParseJson(const std::string& text, std::string& why) {
+  try {
+    return J::parse(text);
+  } catch (const typename J::exception& e) {
+    why = std::string("invalid JSON: ") + e.what();
+    return std::nullopt;
+  }
+}
+
 // The message texts that go with the checks above, so every loader words them alike.
 inline constexpr const char* kExpectedInt32 =
     "a whole number from -2147483648 to 2147483647 (out of range)";

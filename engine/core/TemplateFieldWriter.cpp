@@ -1,11 +1,11 @@
 #include "engine/core/TemplateFieldWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/NumberText.h"
 
 namespace eng {
 
@@ -21,9 +21,7 @@ Json TemplateFieldWriter::Number(float f) {
   // The range test comes first: converting a larger float to an integer is undefined.
   if (std::abs(f) < 1e15f && f == static_cast<float>(static_cast<int64_t>(f)))
     return Json(static_cast<int64_t>(f));
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, f);
-  return Json(std::strtod(std::string(buf, res.ptr).c_str(), nullptr));
+  return Json(std::strtod(ShortestText(f).c_str(), nullptr));
 }
 
 void TemplateFieldWriter::Field(std::string_view name, bool& v) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <compare>
+#include <tuple>
 #include <vector>
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
@@ -29,7 +29,11 @@ class OrderedConstraintSolver : public btSequentialImpulseConstraintSolver {
     int contacts = 0;
     int partFirst = 0, partSecond = 0, indexFirst = 0, indexSecond = 0;
     std::array<btScalar, 3> pointFirst{}, pointSecond{};
-    auto operator<=>(const ManifoldKey&) const = default;
+    auto Tied() const {
+      return std::tie(first, second, contacts, partFirst, partSecond, indexFirst, indexSecond,
+                      pointFirst, pointSecond);
+    }
+    bool operator<(const ManifoldKey& o) const { return Tied() < o.Tied(); }
   };
   static ManifoldKey KeyOf(const btPersistentManifold& m);
 

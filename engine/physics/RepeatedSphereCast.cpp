@@ -1,8 +1,8 @@
 #include "engine/physics/RepeatedSphereCast.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -14,7 +14,7 @@ constexpr float kSlack = 0.1f;
 
 // The same bits: a sweep from -0 is not taken for one from +0, nor NaN for anything.
 bool Same(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Same(const Vec3& a, const Vec3& b) {
   return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z);

@@ -75,6 +75,7 @@ void AdMediationScreen::Update() {
 
 void AdMediationScreen::OnDestroy() {
   if (onShow_ != Card::None) CloseCard();
+  Screen::SetBottomInset(0);
 }
 
 void AdMediationScreen::OpenCard() {
@@ -119,10 +120,12 @@ bool AdMediationScreen::bannerShown() const {
   return banner && banner->activeSelf();
 }
 
+// While the banner is up, the game's overlay lays out above its strip.
 void AdMediationScreen::UpdateBanner() {
   const std::vector<std::string> units = ads_->VisibleBanners();
   GameObject* banner = banner_.Get();
   banner->SetActive(!units.empty());
+  Screen::SetBottomInset(units.empty() ? 0 : kBannerHeight);
   if (units.empty()) return;
   const float width = static_cast<float>(Screen::width());
   banner->transform().SetPosition({width * 0.5f, kBannerHeight * 0.5f, 0});

@@ -3,6 +3,12 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <memory>
+#endif
+
 namespace eng {
 
 AnalyticsDesktop::AnalyticsDesktop(std::filesystem::path dataDir,
@@ -10,6 +16,11 @@ AnalyticsDesktop::AnalyticsDesktop(std::filesystem::path dataDir,
     : file_(std::move(dataDir) / kFileName), checkDelay_(checkDelay) {}
 
 AnalyticsDesktop::~AnalyticsDesktop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_.notify_all();
   JoinWorker();
 }
 
@@ -23,11 +34,27 @@ void AnalyticsDesktop::JoinWorker() {
 }
 
 void AnalyticsDesktop::CheckAndFixDependenciesAsync(DependencyHandler onDone) {
+#ifdef __EMSCRIPTEN__
+  // A page has no threads to spare: the answer comes from the browser's timer, between
+  // frames, as a real SDK's would.
+  auto* handler = new DependencyHandler(std::move(onDone));
+  emscripten_async_call(
+      [](void* arg) {
+        std::unique_ptr<DependencyHandler> h(static_cast<DependencyHandler*>(arg));
+        (*h)(DependencyStatus::Available);
+      },
+      handler, static_cast<int>(checkDelay_.count()));
+#else
   JoinWorker();
-  worker_ = std::thread([delay = checkDelay_, onDone = std::move(onDone)] {
-    std::this_thread::sleep_for(delay);
+  worker_ = std::thread([this, onDone = std::move(onDone)] {
+    {
+      std::unique_lock lock(mutex_);
+      if (stop_.wait_for(lock, checkDelay_, [this] { return stopping_; })) return;
+    }
+    // Nothing of this object is touched from here: the handler may end it.
     onDone(DependencyStatus::Available);
   });
+#endif
 }
 
 std::shared_ptr<const AnalyticsApp> AnalyticsDesktop::DefaultInstance() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -46,6 +47,10 @@ class AnalyticsDesktop : public Analytics {
   std::string userId_;
   std::shared_ptr<const AnalyticsApp> app_ =
       std::make_shared<AnalyticsApp>(AnalyticsApp{"[DEFAULT]"});
+  // Ending the stand-in ends its pretended wait at once: a short run need not sit
+  // out the delay before it can quit.
+  std::condition_variable stop_;
+  bool stopping_ = false;
   std::thread worker_;
 };
 

@@ -7,6 +7,10 @@
 
 #include <spdlog/spdlog.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -88,6 +92,14 @@ std::filesystem::path AppPaths::DataDir() {
 
 std::string AppPaths::PersistentDataPath() {
   return DataDir().string();
+}
+
+void AppPaths::DataWritten() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (Module.holeDataWritten) Module.holeDataWritten();
+  });
+#endif
 }
 
 }  // namespace eng

@@ -19,6 +19,9 @@ class AppPaths {
   static std::filesystem::path DataDir();
   // DataDir as text without a trailing separator, for callers that append "/setting.txt".
   static std::string PersistentDataPath();
+  // Tells the platform that files in the data folder changed. A browser keeps the folder
+  // in memory and copies it to its own storage from here; a desktop has nothing to do.
+  static void DataWritten();
   // The per-user folder the environment names, without creating it.
   static std::filesystem::path UserDataDir();
 };

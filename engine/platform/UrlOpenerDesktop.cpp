@@ -8,12 +8,18 @@
 #include <cctype>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace eng {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 constexpr const char* kOpener = "xdg-open";
+#endif
 
 // Length of a leading "http://" or "https://" (any case), else 0.
 size_t WebSchemeLength(std::string_view url) {
@@ -51,6 +57,11 @@ void UrlOpenerDesktop::Open(const std::string& url) {
     spdlog::info("opening {} (not launched in this run)", url);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // A page opens the address in a new tab, cut off from the game's page.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  spdlog::info("opening {}", url);
+#else
   ReapFinished();
   std::string program = kOpener;
   std::string address = url;
@@ -63,6 +74,7 @@ void UrlOpenerDesktop::Open(const std::string& url) {
   }
   spdlog::info("opening {}", url);
   children_.push_back(pid);
+#endif
 }
 
 // The opener hands the address on and exits; collect it so no zombie lingers.

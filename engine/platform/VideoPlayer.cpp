@@ -1,6 +1,7 @@
 #include "engine/platform/VideoPlayer.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,12 @@ std::shared_ptr<VideoClip> VideoClip::LoadAsset(const std::filesystem::path& fil
                                                 std::string_view resourcePath) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AssetError(file.string() + ": cannot be read");
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw AssetError(file.string() + ": invalid JSON");
+  std::string why;
+  const std::optional<nlohmann::json> parsed = ParseJson<nlohmann::json>(
+      {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why);
+  if (!parsed) throw AssetError(file.string() + ": " + why);
+  const nlohmann::json& j = *parsed;
+  if (!j.is_object()) throw AssetError(file.string() + ": not a JSON object");
   const auto length = j.find("length");
   // Beyond the float range a length would turn infinite: a clip that never ends.
   const std::optional<float> seconds = length == j.end() ? std::nullopt : JsonFloat(*length);

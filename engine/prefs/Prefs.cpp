@@ -54,6 +54,8 @@ T Prefs::Get(std::string_view key, T defaultValue) const {
 }
 
 void Prefs::Set(std::string_view key, PrefsValue value) {
+  // Storing what is already there is no change: a save then costs the disk nothing.
+  if (auto it = values_.find(key); it != values_.end() && it->second == value) return;
   values_.insert_or_assign(std::string(key), value);
   pending_.entries.insert_or_assign(std::string(key), std::move(value));
 }
@@ -100,6 +102,7 @@ bool Prefs::Save() {
   if (pending_.Empty()) return true;
   if (!store_.Write(pending_, values_)) return false;
   pending_ = PrefsChanges{};
+  AppPaths::DataWritten();
   return true;
 }
 

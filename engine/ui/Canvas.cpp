@@ -23,17 +23,19 @@ Vec2 ReferenceSize() {
 struct ParentRect {
   Vec2 growth;
   Vec2 pivot;
+  Vec2 offset{0, 0};
 };
 
 // An element grows with the nearest rectangle above it; one with none above it
-// inside the canvas grows with the overlay space, whose origin is its bottom-left.
+// inside the canvas grows with the overlay space above the bottom inset, whose
+// origin is its bottom-left.
 ParentRect ParentOf(const RectTransform& element, const GameObject& canvas,
-                    const Vec2& screenGrowth) {
+                    const Vec2& screenGrowth, float bottomInset) {
   for (const Transform* t = element.transform().parent(); t && &t->gameObject() != &canvas;
        t = t->parent())
     if (const auto* r = t->gameObject().GetComponent<RectTransform>())
       return {r->growth(), r->pivot};
-  return {screenGrowth, {0, 0}};
+  return {screenGrowth, {0, 0}, {0, bottomInset}};
 }
 
 }  // namespace
@@ -51,13 +53,15 @@ void Canvas::LateUpdate() {
 void Canvas::LayOut() {
   if (renderMode != RenderMode::ScreenSpaceOverlay) return;
   const Vec2 size{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  if (size == laidOutFor_) return;
+  const float inset = Screen::bottomInset();
+  if (size == laidOutFor_ && inset == laidOutInset_) return;
   laidOutFor_ = size;
-  const Vec2 growth = size - ReferenceSize();
+  laidOutInset_ = inset;
+  const Vec2 growth = size - ReferenceSize() - Vec2{0, inset};
   for (RectTransform* r : gameObject().GetComponentsInChildren<RectTransform>(true))
     if (&r->gameObject() != &gameObject()) {
-      const ParentRect parent = ParentOf(*r, gameObject(), growth);
-      r->ApplyAnchors(parent.growth, parent.pivot);
+      const ParentRect parent = ParentOf(*r, gameObject(), growth, inset);
+      r->ApplyAnchors(parent.growth, parent.pivot, parent.offset);
     }
 }
 

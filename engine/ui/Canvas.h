@@ -27,6 +27,7 @@ class Canvas : public Component {
 
  private:
   Vec2 laidOutFor_;
+  float laidOutInset_ = 0;
 };
 
 }  // namespace eng

@@ -13,14 +13,15 @@ void RectTransform::Visit(FieldVisitor& v) {
   v.Field("anchorMax", anchorMax);
 }
 
-void RectTransform::ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot) {
+void RectTransform::ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot,
+                                 const Vec2& parentOffset) {
   Vec2 shift{0, 0}, grow{0, 0};
   if (anchored()) {
     const Vec2 span = anchorMax - anchorMin;
     grow = span * parentGrowth;
     // The local position is measured from the parent's pivot, which itself moves
     // by its pivot's share of the parent's growth.
-    shift = (anchorMin + span * pivot - parentPivot) * parentGrowth;
+    shift = (anchorMin + span * pivot - parentPivot) * parentGrowth + parentOffset;
   }
   const Vec2 move = shift - appliedShift_;
   if (move != Vec2(0, 0)) {

@@ -54,8 +54,11 @@ class RectTransform : public Component {
 
   // Follows the parent's growth beyond the reference layout: moves the element
   // and stretches its size by what its anchors ask, undoing the previous call's
-  // share, so the layout can be redone whenever the overlay space changes.
-  void ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot);
+  // share, so the layout can be redone whenever the overlay space changes. A parent
+  // whose space starts away from its own corner (the overlay above a banner) moves
+  // its anchored elements by that offset too.
+  void ApplyAnchors(const Vec2& parentGrowth, const Vec2& parentPivot,
+                    const Vec2& parentOffset = {0, 0});
   bool anchored() const { return anchorMin != Vec2(0, 0) || anchorMax != Vec2(0, 0); }
   // How much this element has grown beyond its authored size.
   Vec2 growth() const { return appliedGrowth_; }

@@ -9,6 +9,7 @@ namespace eng {
 namespace {
 std::atomic<int> g_width{Screen::kDefaultWidth};
 std::atomic<int> g_height{Screen::kDefaultHeight};
+std::atomic<float> g_bottomInset{0};
 }  // namespace
 
 int Screen::width() {
@@ -29,6 +30,14 @@ float Screen::SetSurfaceSize(int widthPx, int heightPx) {
   const float scale = std::min(w / kDefaultWidth, h / kDefaultHeight);
   SetSize(static_cast<int>(std::lround(w / scale)), static_cast<int>(std::lround(h / scale)));
   return scale;
+}
+
+float Screen::bottomInset() {
+  return g_bottomInset;
+}
+
+void Screen::SetBottomInset(float pixels) {
+  g_bottomInset = std::max(0.0f, pixels);
 }
 
 void Screen::SetSize(int width, int height) {

@@ -23,6 +23,10 @@ class Screen {
   // sides. Drags are measured against it, so a swipe steers alike on every shape.
   static float playWidth();
   static void ResetSize() { SetSize(kDefaultWidth, kDefaultHeight); }
+  // Overlay pixels along the bottom edge that a platform view (an ad banner) takes:
+  // anchored elements lay out in the space above it.
+  static float bottomInset();
+  static void SetBottomInset(float pixels);
 };
 
 }  // namespace eng

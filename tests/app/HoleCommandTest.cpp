@@ -74,6 +74,17 @@ TEST_F(HoleCommandTest, BadCommandLinesPrintTheUsageAndExitTwo) {
   }
 }
 
+// Stage numbers grow with every clear and are kept in 32 bits: the last one is played again
+// instead of wrapping round to a number no stage has.
+TEST_F(HoleCommandTest, TheLastStageNumberIsFollowedByItselfInsteadOfOverflowing) {
+  RunResult r = RunHole(Flags("--stage 2147483647 --autoplay --stages 2 --report json"), scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto report = nlohmann::json::parse(r.out);
+  ASSERT_EQ(report["stages"].size(), 2u) << report.dump();
+  EXPECT_EQ(report["stages"][0]["stage"], 2147483647);
+  EXPECT_EQ(report["stages"][1]["stage"], 2147483647);
+}
+
 TEST_F(HoleCommandTest, BrokenStageTemplateNamesFileObjectComponentAndFieldAndExitsOne) {
   testing_support::TempDir assets;
   std::filesystem::copy(std::string(HOLE_TEST_SOURCE_DIR) + "/assets", assets.path(),
@@ -106,6 +117,33 @@ TEST_F(HoleCommandTest, TheBuiltInPlayerRepeatsARunExactlyForTheSameSeed) {
   EXPECT_EQ(first, play(other.path().string()));
   EXPECT_EQ(first["state"], "PLAY");
   EXPECT_GT(first["holePoint"].get<int>(), 0);
+}
+
+// The gems of a clear reach the counter a moment before they are saved; a run
+// stopped in between reports the saved total everywhere, what a restart finds.
+TEST_F(HoleCommandTest, ARunStoppedBeforeItsGemsAreSavedReportsTheSavedTotal) {
+  const std::string play = "--stage 1 --autoplay --seed 4 --report json --seconds ";
+  testing_support::TempDir whole;
+  RunResult cleared = RunHole(
+      "--headless --log-level error --data " + whole.path().string() + " " + play + "150", scratch);
+  ASSERT_EQ(cleared.exitCode, 0) << cleared.err;
+  const auto clear = nlohmann::json::parse(cleared.out);
+  ASSERT_EQ(clear["result"], "clear");
+  ASSERT_GT(clear["gemsCredited"].get<int>(), 0);
+  double endScene = 0;
+  for (const auto& s : clear["states"])
+    if (s["state"] == "END_SCENE") endScene = s["t"].get<double>();
+
+  // The last gem lands 1.1 s into the ending at the latest; they are saved at 1.3 s.
+  RunResult cut = RunHole(Flags(play + std::to_string(endScene + 1.2)), scratch);
+  ASSERT_EQ(cut.exitCode, 0) << cut.err;
+  const auto report = nlohmann::json::parse(cut.out);
+  EXPECT_EQ(report["gems"], report["gemsAfter"]);
+  EXPECT_EQ(report["gems"].get<int>(),
+            report["gemsBefore"].get<int>() + report["gemsCredited"].get<int>());
+  RunResult restart = RunHole(Flags("--frames 1 --report json"), scratch);
+  ASSERT_EQ(restart.exitCode, 0) << restart.err;
+  EXPECT_EQ(nlohmann::json::parse(restart.out)["gems"], report["gems"]);
 }
 
 // Sets `field` of the first component of `type` found in the tree; returns its object's name.

@@ -100,6 +100,8 @@ class WindowTest : public ::testing::Test {
     if (game_ == 0) {
       setenv("DISPLAY", display_.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
+      // Sound is mixed and played as on a player's machine, into no speakers.
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
       // The desktop's GL driver and D-Bus keep allocations past exit and are unloaded by
       // then, so the leak checker can neither name nor suppress them; the game's own
       // code is leak-checked in its headless runs.
@@ -271,6 +273,9 @@ TEST_F(WindowTest, AnAutoplayedRunIsSeenAndClosingTheWindowEndsItCleanly) {
   const auto report = nlohmann::json::parse(Out());
   EXPECT_GT(report["gameSeconds"].get<double>(), 9.0);
   EXPECT_GT(report["render"]["drawCalls"]["max"].get<int>(), 0);
+  // The frame a player sees: the work of the frame and its swap, and how many came.
+  EXPECT_GT(report["render"]["frameMs"]["median"].get<double>(), 0);
+  EXPECT_GT(report["render"]["fps"].get<double>(), 0);
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 
   // The same run again, ending itself a little later.
@@ -294,6 +299,8 @@ TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimi
   const fs::path shot = scratch / "small.png";
   StartGame("--window 360x640 --vsync off --frames 90 --screenshot " + shot.string());
   ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  // An ordinary start with no collector to take the access report warns of nothing.
+  EXPECT_EQ(Err(), "");
   const auto picture = LoadPng(shot);
   ASSERT_TRUE(picture) << Err();
   EXPECT_EQ(picture->width, 360);

@@ -195,25 +195,46 @@ TEST_F(DesktopFlowTest, ARewardedVideoRewardsOnlyWhenWatchedToItsEnd) {
   }
 }
 
-TEST_F(DesktopFlowTest, TheBannerHoldsTheBottomCentreOnEveryScreenShape) {
+TEST_F(DesktopFlowTest, TheBannerHoldsTheBottomAndTheGamesButtonsStayClearOfItOnEveryShape) {
   StartPublisher();
+  // A game screen with a button held to the bottom and one held to the top.
+  eng::GameObject* game = scene.CreateObject("Game Canvas");
+  game->AddComponent<eng::Canvas>();
+  auto place = [&](const char* name, eng::Vec2 at, eng::Vec2 anchor) {
+    eng::GameObject* obj = scene.CreateObject(name, &game->transform());
+    obj->transform().SetLocalPosition({at.x, at.y, 0});
+    auto* rect = obj->AddComponent<eng::RectTransform>();
+    rect->SetSize({400, 120});
+    rect->anchorMin = rect->anchorMax = anchor;
+    return rect;
+  };
+  const eng::RectTransform* bottom = place("Next", {540, 100}, {0.5f, 0});
+  const eng::RectTransform* top = place("Gear", {90, 1830}, {0, 1});
+  auto bottomEdge = [&] { return bottom->GetWorldCorners()[0].y; };
+  auto topEdge = [&] { return top->GetWorldCorners()[1].y; };
+
   ads->ShowBanner();
   for (const eng::Vec2 shape : {eng::Vec2{1080, 1920}, eng::Vec2{1080, 2520}, {3413, 1920}}) {
+    SCOPED_TRACE(testing::Message() << shape.x << "x" << shape.y);
     eng::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
     RunFrames(1);
     ASSERT_TRUE(screen().bannerShown());
-    const auto corners = scene.Find("Platform Screens/Test Banner")
-                             ->GetComponent<eng::RectTransform>()
-                             ->GetWorldCorners();
-    EXPECT_FLOAT_EQ(corners[0].x, 0);
-    EXPECT_FLOAT_EQ(corners[0].y, 0);
-    EXPECT_FLOAT_EQ(corners[2].x, shape.x);
-    EXPECT_FLOAT_EQ(corners[2].y, eng::AdMediationScreen::kBannerHeight);
+    const auto strip = scene.Find("Platform Screens/Test Banner")
+                           ->GetComponent<eng::RectTransform>()
+                           ->GetWorldCorners();
+    EXPECT_FLOAT_EQ(strip[0].x, 0);
+    EXPECT_FLOAT_EQ(strip[0].y, 0);
+    EXPECT_FLOAT_EQ(strip[2].x, shape.x);
+    EXPECT_FLOAT_EQ(strip[2].y, eng::AdMediationScreen::kBannerHeight);
+    EXPECT_FLOAT_EQ(bottomEdge(), 40 + eng::AdMediationScreen::kBannerHeight);
+    EXPECT_FLOAT_EQ(topEdge(), shape.y - 30);
   }
   eng::Screen::ResetSize();
   ads->HideBannder();
   RunFrames(1);
   EXPECT_FALSE(screen().bannerShown());
+  EXPECT_FLOAT_EQ(bottomEdge(), 40);
+  EXPECT_FLOAT_EQ(topEdge(), 1890);
 }
 
 TEST_F(DesktopFlowTest, TheRatingDialogCoversTheGameUntilAnswered) {

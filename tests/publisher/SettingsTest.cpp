@@ -74,11 +74,22 @@ TEST_F(SettingsTest, MissingShippedFileNamesTheFileAndLeavesEverythingOff) {
   EXPECT_EQ(s.interstitialInterval, 0.0f);
 }
 
-TEST_F(SettingsTest, BrokenJsonNamesTheFile) {
-  WriteFile(assets / "publisher.json", "{\"adSdkKey\": ");
-  const auto s = Load();
-  EXPECT_TRUE(AnyProblemMentions(s, (assets / "publisher.json").string(), "not a JSON object"));
-  EXPECT_FALSE(s.adSdkKey);
+TEST_F(SettingsTest, BrokenJsonNamesTheFileAndWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (const Case& c : {Case{"{\"adSdkKey\": ", "invalid JSON: [json.exception.parse_error.101]"},
+                        Case{"{\"interstitialInterval\": 1e400}",
+                             "invalid JSON: [json.exception.out_of_range.406] number overflow"},
+                        Case{"[1, 2]", "not a JSON object"}}) {
+    SCOPED_TRACE(c.text);
+    WriteFile(assets / "publisher.json", c.text);
+    const auto s = Load();
+    EXPECT_TRUE(AnyProblemMentions(s, (assets / "publisher.json").string(), c.says));
+    EXPECT_FALSE(s.adSdkKey);
+    EXPECT_EQ(s.interstitialInterval, 0.0f);
+  }
 }
 
 // A value of the wrong shape names the file and the key, turns that key off (a

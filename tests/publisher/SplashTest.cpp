@@ -26,10 +26,12 @@ constexpr double kLogoDone =
 class Splash : public testing_support::SceneTest {
  protected:
   void SetUp() override {
-    // The shipped start-up scene in front of a stand-in game scene.
-    std::filesystem::create_directories(assets / "Scenes");
-    std::filesystem::copy_file(std::filesystem::path(HOLE_SOURCE_ASSETS) / "Scenes/Startup.json",
-                               assets / "Scenes/Startup.json");
+    // The shipped start-up scene, with the publisher's services it holds, in front of
+    // a stand-in game scene.
+    for (const char* file : {"Scenes/Startup.json", "Prefabs/Publisher.json"}) {
+      std::filesystem::create_directories((assets / file).parent_path());
+      std::filesystem::copy_file(std::filesystem::path(HOLE_SOURCE_ASSETS) / file, assets / file);
+    }
     WriteFile(assets / "Scenes/Game.json", R"({"objects": [{"name": "Game Root"}]})");
     eng::Resources::SetRoot(assets.path());
   }

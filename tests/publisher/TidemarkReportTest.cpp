@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,13 @@ class AccessServer {
 };
 
 constexpr const char* kLastAccess = "PREF_LAST_ACCESS_DATE";
+
+// Retries after the first are logged at debug level.
+struct DebugLogging {
+  spdlog::level::level_enum before = spdlog::get_level();
+  DebugLogging() { spdlog::set_level(spdlog::level::debug); }
+  ~DebugLogging() { spdlog::set_level(before); }
+};
 
 std::string ClosedUrl() {
   return "http://127.0.0.1:" + std::to_string(RawServer::ClosedPort()) + "/client/access";
@@ -262,6 +270,7 @@ TEST_F(TidemarkReport, AFailingServerIsRetriedThreeSecondsApartUntilTheRetriesAr
     failing.AnswerWith(500);
     UseEndpoint(failing.Url());
     if (c.phone) PlayPhone();
+    const DebugLogging debug;
     LogCapture log;
     Tidemark::AfterSceneLoad();
     for (size_t n = 1; n <= c.posts; ++n) {
@@ -295,6 +304,7 @@ TEST_F(TidemarkReport, AFailedDayIsTriedAgainAtTheNextStart) {
 
 TEST_F(TidemarkReport, WithoutAServerTheResponseCodeIsZero) {
   UseEndpoint(ClosedUrl());
+  const DebugLogging debug;
   LogCapture log;
   Tidemark::AfterSceneLoad();
   Settle();
@@ -308,6 +318,11 @@ TEST_F(TidemarkReport, WithoutAServerTheResponseCodeIsZero) {
   FramesWithPauses(10);
   EXPECT_FALSE(Tidemark::ReportInFlight());
   EXPECT_EQ(log.Count("[TIDEMARK] ERROR: 0"), 3u);
+  // A missing collector is one line at info; the rest is detail.
+  EXPECT_EQ(log.CountAt(spdlog::level::info, "[TIDEMARK] ERROR: 0"), 1u);
+  EXPECT_EQ(log.CountAt(spdlog::level::err, "[TIDEMARK]") +
+                log.CountAt(spdlog::level::warn, "[TIDEMARK]"),
+            0u);
   EXPECT_FALSE(prefs().HasKey(kLastAccess));
 }
 

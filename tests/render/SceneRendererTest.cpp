@@ -339,7 +339,7 @@ TEST_F(OneObjectTest, SmoothingBlendsEdgesOnlyAndQualityChoosesWhatIsDrawn) {
   EXPECT_LT(low.drawCalls, high.drawCalls) << "no shadow pass";
 }
 
-TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
+TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithItsFileAndTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",
            fs::copy_options::recursive);
@@ -350,6 +350,8 @@ TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithTheDriversMessage) {
   std::string error;
   EXPECT_FALSE(broken.Init(error));
   EXPECT_NE(error.find("\"Toon/Jelly\""), std::string::npos) << error;
+  // The driver's complaint at the file and line it is about.
+  EXPECT_NE(error.find("Shaders/Toon/Jelly.glsl:2"), std::string::npos) << error;
   EXPECT_NE(error.find("error"), std::string::npos) << "the driver's log: " << error;
 
   fs::remove(assets / "Shaders/Toon/Jelly.glsl");

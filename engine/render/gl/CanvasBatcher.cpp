@@ -50,11 +50,7 @@ bool CanvasBatcher::Init(std::string& error) {
             std::to_string(ContextVersion() / 10) + "." + std::to_string(ContextVersion() % 10);
     return false;
   }
-  std::string vertex, fragment;
-  if (!GlShader::ReadSource("Canvas.vert", vertex, error) ||
-      !GlShader::ReadSource("Canvas.frag", fragment, error) ||
-      !shader_.Build("Canvas", vertex, fragment, error))
-    return false;
+  if (!shader_.BuildFiles("Canvas", "Canvas.vert", "Canvas.frag", error)) return false;
   shader_.Use();
   glUniform1i(shader_.Uniform("u_texture"), 0);
   glUseProgram(0);

@@ -41,9 +41,8 @@ struct DistanceFog {
 // way because both go through here. Needs a current OpenGL 3.3 core or ES 3.0 context.
 class CanvasBatcher {
  public:
-  // The face used by texts that name none.
-  static constexpr const char* kDefaultFont =
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // The face used by texts that name none; the build carries its own copy.
+  static constexpr const char* kDefaultFont = ENG_DEFAULT_FONT;
 
   CanvasBatcher();
   ~CanvasBatcher();

@@ -20,11 +20,7 @@ void EdgeSmoothing::Release() {
 }
 
 bool EdgeSmoothing::Init(std::string& error) {
-  std::string vertex, fragment;
-  if (!GlShader::ReadSource("Smooth.vert", vertex, error) ||
-      !GlShader::ReadSource("Smooth.frag", fragment, error) ||
-      !shader_.Build("Smooth", vertex, fragment, error))
-    return false;
+  if (!shader_.BuildFiles("Smooth", "Smooth.vert", "Smooth.frag", error)) return false;
   shader_.Use();
   glUniform1i(shader_.Uniform("u_frame"), 0);
   return true;

@@ -1,6 +1,7 @@
 #include "engine/render/gl/GlShader.h"
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -27,10 +28,30 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return log.empty() ? "(the driver gave no message)" : log;
 }
 
-GLuint Compile(GLenum stage, const std::string& source, const std::string& programName,
-               std::string& error) {
+// The driver numbers each piece by the source number its #line gives it ("2:14(3): error");
+// the log reads better with the piece's file in its place.
+std::string WithFiles(const std::string& log, const std::vector<GlShader::Source>& pieces) {
+  static const std::regex kPlace(R"(^(\d+):(\d+))");
+  std::istringstream in(log);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kPlace)) {
+      const size_t piece = std::stoul(m[1].str());
+      if (piece < pieces.size())
+        line = "Shaders/" + pieces[piece].file + ":" + m[2].str() + m.suffix().str();
+    }
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+GLuint Compile(GLenum stage, const std::vector<GlShader::Source>& pieces,
+               const std::string& programName, std::string& error) {
   const GLuint shader = glCreateShader(stage);
-  const std::string full = GlShader::Preamble() + source;
+  std::string full = GlShader::Preamble();
+  for (size_t i = 0; i < pieces.size(); ++i)
+    full += "#line 1 " + std::to_string(i) + "\n" + pieces[i].text + "\n";
   const char* text = full.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
@@ -38,7 +59,7 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& progr
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok) return shader;
   error = "shader \"" + programName + "\" (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " stage) does not compile: " + InfoLog(shader, false);
+          " stage) does not compile: " + WithFiles(InfoLog(shader, false), pieces);
   glDeleteShader(shader);
   return 0;
 }
@@ -73,12 +94,12 @@ bool GlShader::ReadSource(std::string_view relativePath, std::string& text, std:
   return true;
 }
 
-bool GlShader::Build(std::string name, const std::string& vertexSource,
-                     const std::string& fragmentSource, std::string& error) {
+bool GlShader::Build(std::string name, const std::vector<Source>& vertex,
+                     const std::vector<Source>& fragment, std::string& error) {
   name_ = std::move(name);
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name_, error);
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name_, error);
   if (!vs) return false;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name_, error);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name_, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -98,6 +119,14 @@ bool GlShader::Build(std::string name, const std::string& vertexSource,
     return false;
   }
   return true;
+}
+
+bool GlShader::BuildFiles(std::string name, const std::string& vertexFile,
+                          const std::string& fragmentFile, std::string& error) {
+  std::vector<Source> vertex{{vertexFile, {}}}, fragment{{fragmentFile, {}}};
+  return ReadSource(vertexFile, vertex[0].text, error) &&
+         ReadSource(fragmentFile, fragment[0].text, error) &&
+         Build(std::move(name), vertex, fragment, error);
 }
 
 void GlShader::Use() const {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::gl {
 
@@ -21,10 +22,18 @@ class GlShader {
   // path in error when it cannot be read.
   static bool ReadSource(std::string_view relativePath, std::string& text, std::string& error);
 
-  // Compiles and links; on failure error names the program, the stage and the
-  // driver's log.
-  bool Build(std::string name, const std::string& vertexSource, const std::string& fragmentSource,
-             std::string& error);
+  // One piece of a stage's source, with the file under "Shaders" it came from.
+  struct Source {
+    std::string file;
+    std::string text;
+  };
+  // Compiles the pieces of each stage in order and links; on failure error names the
+  // program, the stage and the driver's log, each of its complaints at its file and line.
+  bool Build(std::string name, const std::vector<Source>& vertex,
+             const std::vector<Source>& fragment, std::string& error);
+  // Reads each stage from its one file under "Shaders" and builds them.
+  bool BuildFiles(std::string name, const std::string& vertexFile, const std::string& fragmentFile,
+                  std::string& error);
 
   const std::string& name() const { return name_; }
   unsigned id() const { return program_; }

@@ -117,20 +117,18 @@ bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::
       !GlShader::ReadSource(family + ".frag", fragment, error) ||
       !GlShader::ReadSource("Material.glsl", materials, error))
     return false;
-  const std::string prefix = features + "\n#define MAX_MATERIALS " + std::to_string(kMaxMaterials) +
-                             "\n" + materials + "\n#line 1\n";
-  if (!shader.Build(name, prefix + vertex, prefix + fragment, error)) return false;
+  // The named shader's features switch parts of its family's stages on.
+  const std::vector<GlShader::Source> shared{
+      {name + ".glsl", features},
+      {"(the material count)", "#define MAX_MATERIALS " + std::to_string(kMaxMaterials)},
+      {"Material.glsl", materials}};
+  std::vector<GlShader::Source> vertexPieces = shared, fragmentPieces = shared;
+  vertexPieces.push_back({family + ".vert", vertex});
+  fragmentPieces.push_back({family + ".frag", fragment});
+  if (!shader.Build(name, vertexPieces, fragmentPieces, error)) return false;
   glUniformBlockBinding(shader.id(), glGetUniformBlockIndex(shader.id(), "Materials"),
                         kMaterialBinding);
   return true;
-}
-
-bool BuildPlain(GlShader& shader, std::string name, const char* vertexFile,
-                const char* fragmentFile, std::string& error) {
-  std::string vertex, fragment;
-  return GlShader::ReadSource(vertexFile, vertex, error) &&
-         GlShader::ReadSource(fragmentFile, fragment, error) &&
-         shader.Build(std::move(name), vertex, fragment, error);
 }
 
 void SetMat4(const GlShader& s, const char* name, const Mat4& m) {
@@ -184,9 +182,9 @@ bool SceneRenderer::BuildPrograms(std::string& error) {
 
 bool SceneRenderer::Init(std::string& error) {
   if (!BuildPrograms(error)) return false;
-  if (!BuildPlain(depth_, "Depth", "Depth.vert", "Depth.frag", error) ||
-      !BuildPlain(sky_, "Sky", "Sky.vert", "Sky.frag", error) ||
-      !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
+  if (!depth_.BuildFiles("Depth", "Depth.vert", "Depth.frag", error) ||
+      !sky_.BuildFiles("Sky", "Sky.vert", "Sky.frag", error) ||
+      !particle_.BuildFiles("Particle", "Particle.vert", "Particle.frag", error))
     return false;
   if (!canvases_.Init(error) || !smoothing_.Init(error)) return false;
   if (!shadow_.Init()) {
