@@ -21,6 +21,10 @@ void PublisherRecorder::Start() {
 void PublisherRecorder::MarkGameStart() {
   unscaledOrigin_ = time().unscaledTime;
   gameOrigin_ = time().time;
+  panel_.Reset(scene().FindObjectOfType<Larkspur::AdTestScript>(true));
+  promotions_.clear();
+  for (Larkspur::CPButton* button : scene().FindObjectsOfType<Larkspur::CPButton>(true))
+    promotions_.emplace_back(button);
 }
 
 bool PublisherRecorder::Covers(const std::string& surface) {
@@ -36,11 +40,12 @@ void PublisherRecorder::Update() {
   Track("rewarded", card == Card::Rewarded, {{"rewarded", false}});
   Track("banner", ads_ && ads_->bannerShown());
   Track("reviewPrompt", review_ && review_->dialogOpen());
-  const auto* panel = scene().FindObjectOfType<Larkspur::AdTestScript>();
-  Track("testPanel", panel && panel->isOpen());
+  Track("testPanel", panel_ && panel_->isOpen());
 
   eng::Json promotion;
-  for (const Larkspur::CPButton* button : scene().FindObjectsOfType<Larkspur::CPButton>()) {
+  for (const eng::Ref<Larkspur::CPButton>& ref : promotions_) {
+    const Larkspur::CPButton* button = ref.Get();
+    if (!button) continue;
     const eng::VideoPlayer* player = button->_vp.Get();
     const Larkspur::CPVideoList* list = button->videoList();
     if (!player || !player->isPlaying() || !list || list->list.empty()) continue;

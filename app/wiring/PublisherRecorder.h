@@ -14,6 +14,10 @@ namespace eng {
 class AdMediationScreen;
 class ReviewDialogScreen;
 }  // namespace eng
+namespace Larkspur {
+class AdTestScript;
+class CPButton;
+}  // namespace Larkspur
 
 // Writes down, for the report, each time one of the publisher's surfaces was on
 // screen: the test ads ("interstitial", "rewarded"), the "banner", the
@@ -49,8 +53,12 @@ class PublisherRecorder : public eng::Component {
   void Track(const std::string& surface, bool visible, const eng::Json& detail = nullptr);
   static bool Covers(const std::string& surface);
 
+  // Found once the scene holds them; looking through a stage of thousands of objects
+  // every frame would cost more than the rest of the recording.
   eng::Ref<eng::AdMediationScreen> ads_;
   eng::Ref<eng::ReviewDialogScreen> review_;
+  eng::Ref<Larkspur::AdTestScript> panel_;
+  std::vector<eng::Ref<Larkspur::CPButton>> promotions_;
   std::map<std::string, std::vector<Showing>> showings_;
   std::map<std::string, bool> visible_;
   eng::Subscription reward_;
