@@ -11,6 +11,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
+#include "engine/platform/BackgroundWork.h"
 
 namespace Larkspur {
 
@@ -39,7 +40,7 @@ void AsyncSceneTransfer::Start() {
                   gameObject().Path(), sceneName, error);
     return;
   }
-  asyncOp = std::async(std::launch::async, ReadAndParse, *file);
+  asyncOp = eng::StartInBackground(ReadAndParse, *file);
 }
 
 void AsyncSceneTransfer::Update() {

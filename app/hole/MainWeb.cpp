@@ -1,5 +1,6 @@
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 
 // What lives while the page plays: the browser calls one frame at a time, long after
 // main has returned.
+constexpr std::chrono::milliseconds kHeadlessSlice{12};
+
 struct PageRun {
   explicit PageRun(const AppOptions& o) : options(o), session(o) {}
   AppOptions options;
@@ -27,14 +30,26 @@ struct PageRun {
   bool drawn = false;
 
   bool Frame() {
+    if (!window) return StepsBackToBack();
     if (!window->Frame(session)) return false;
     if (!drawn) eng::BrowserPage::FirstFrameDrawn();
     drawn = true;
     return true;
   }
 
+  // Without a window the run plays as fast as it can, as a headless run does on the
+  // desktop, handing the page back between slices so that it stays responsive.
+  bool StepsBackToBack() {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < kHeadlessSlice)
+      if (!session.Step()) return false;
+    if (!drawn) eng::BrowserPage::FirstFrameDrawn();
+    drawn = true;
+    return true;
+  }
+
   int Finish(std::string& message) {
-    message = !window->error().empty() ? window->error() : session.error();
+    message = window && !window->error().empty() ? window->error() : session.error();
     if (message.empty() && options.reportJson) std::cout << session.Report().dump() << std::endl;
     session.Shutdown();
     return message.empty() ? 0 : 1;
@@ -68,14 +83,16 @@ int main(int argc, char** argv) {
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
 
   auto run = std::make_shared<PageRun>(*options);
-  std::string error;
-  run->window = GameWindow::Open(*options, error);
-  if (!run->window) return Fail(1, error);
-  std::string warning;
-  if (auto audio = eng::AudioDesktop::Open(warning))
-    eng::Audio::Install(std::move(audio));
-  else
-    spdlog::warn("audio: {}; the game stays silent", warning);
+  if (!options->headless) {
+    std::string error;
+    run->window = GameWindow::Open(*options, error);
+    if (!run->window) return Fail(1, error);
+    std::string warning;
+    if (auto audio = eng::AudioDesktop::Open(warning))
+      eng::Audio::Install(std::move(audio));
+    else
+      spdlog::warn("audio: {}; the game stays silent", warning);
+  }
   if (!run->session.Start()) return Fail(1, run->session.error());
   eng::BrowserPage::SetReport([run] { return run->session.Report().dump(); });
   eng::BrowserPage::RunFrames([run] { return run->Frame(); },

@@ -37,6 +37,7 @@
 #include "game/AssetPaths.h"
 #include "game/GameManager.h"
 #include "game/SaveManager.h"
+#include "hole/Hole.h"
 #include "publisher/Tidemark.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,8 @@ eng::Json BuildReport(eng::Scene& scene, const RunStats& stats, bool stagesList)
     r["holePoint"] = gm->GetHolePoint();
     r["subLevelMax"] = gm->holeSubLevelMaxValue;
     r["endScore"] = gm->GetHoleEndScore();
+    // Where the player has steered to, for checks that a drag reached the game.
+    if (const Hole* hole = gm->GetHoleObject()) r["holeX"] = hole->transform().position().x;
   }
   // What a restart would find, like the attempts' own gem figures: gems still on
   // their way to the counter when the run stopped were never saved.
@@ -279,7 +282,8 @@ void GameSession::OnGameSceneLoaded() {
   gameStarted_ = true;
   stats_.gameStartSeconds = scene_->time().time;
   if (RunRecorder* rec = runRecorder_.Get()) rec->timeOrigin = stats_.gameStartSeconds;
-  if (auto* publisher = scene_->FindObjectOfType<PublisherRecorder>(true)) publisher->MarkGameStart();
+  if (auto* publisher = scene_->FindObjectOfType<PublisherRecorder>(true))
+    publisher->MarkGameStart();
   if (options_.stage && SaveManager::Instance) SaveManager::Instance->SetLastStage(*options_.stage);
 }
 

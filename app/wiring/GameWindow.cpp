@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -23,7 +24,9 @@ std::chrono::steady_clock::duration Seconds(double s) {
 }  // namespace
 
 GameWindow::GameWindow(const AppOptions& options)
-    : options_(options), steps_(Seconds(1.0 / options.fps), kMaxStepsPerFrame) {}
+    : options_(options),
+      steps_(Seconds(1.0 / options.fps),
+             std::max(1, static_cast<int>(std::lround(options.fps / kMinFullSpeedFps)))) {}
 
 std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::string& error) {
   std::unique_ptr<GameWindow> w(new GameWindow(options));

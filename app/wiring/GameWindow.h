@@ -21,8 +21,9 @@
 class GameWindow {
  public:
   static constexpr double kMaxFps = 60;
-  // At 60 steps a second the game keeps its speed down to 12 drawn frames a second.
-  static constexpr int kMaxStepsPerFrame = 5;
+  // The game keeps its speed down to this many drawn frames a second, whatever its
+  // step rate; a slower machine plays slower rather than falling ever further behind.
+  static constexpr double kMinFullSpeedFps = 12;
 
   // Null with one line saying what failed (no display, no OpenGL 3.3, a shader).
   static std::unique_ptr<GameWindow> Open(const AppOptions& options, std::string& error);

@@ -371,6 +371,34 @@ TEST(PrefsTest, AStartKilledWhileReplacingADamagedStoreSalvagesItAgainNextTime) 
   EXPECT_TRUE(left[1].starts_with("prefs.sqlite.corrupt-")) << left[1];
 }
 
+// A data folder the player cannot write to keeps the store as it is and says so. Tests run
+// as root, who may write anywhere, so the store is opened by a child that gives that up.
+TEST(PrefsTest, AReadOnlyDataFolderIsNamedAsTheReasonAndTheValuesStillRead) {
+  TempDir dir;
+  {
+    eng::Prefs prefs(dir.path());
+    prefs.SetInt("GEM", 12);
+  }
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    LogCapture log;
+    eng::Prefs prefs(dir.path());
+    const bool said =
+        log.Contains("(trying a write: the folder " + dir.path().string() + " is read-only)");
+    _exit(!prefs.IsPersistent() && prefs.GetInt("GEM") == 12 && said ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not said or not kept, 2: could not become another user";
+  EXPECT_TRUE(AsideFiles(dir.path()).empty());
+}
+
 TEST(PrefsTest, StoreThatCannotBeOpenedIsLeftAloneAndKeptInMemory) {
   TempDir dir;
   fs::create_directory(dir.file());
