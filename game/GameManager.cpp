@@ -52,7 +52,10 @@ constexpr int kReviewStage = 5;
 constexpr float kFadeTime = 0.2f;
 constexpr float kFadeInDelay = 0.4f;
 constexpr float kOffsetTweenDelay = 0.3f;
-constexpr float kLevelUpCameraTime = 1.5f;
+// The camera's pull back at a level-up starts and ends gently: the hole has grown
+// before the view has moved much, and the wider view then settles in.
+constexpr float kLevelUpCameraTime = 2.0f;
+constexpr eng::CameraBlend::Style kLevelUpCameraStyle = eng::CameraBlend::Style::EaseInOut;
 constexpr float kLevelUpGroundTime = 1.5f;
 constexpr float kResizeTime = 0.5f;
 constexpr const char* kInterstitialPlacement = "IS";
@@ -318,6 +321,13 @@ void GameManager::CreateStage(int level) {
   const std::shared_ptr<eng::Template> tmpl = LoadStageTemplate(level);
   if (!tmpl) return;
   if (level != stageLevel) eng::Resources::UnloadUnusedAssets();
+  // Each attempt draws its own numbers, from the seed, the stage and the attempt, and
+  // steps its physics on frames of its own: a stage plays the same whatever was
+  // played before it in the run.
+  attempt_ = level == attemptStage_ ? attempt_ + 1 : 1;
+  attemptStage_ = level;
+  scene().random().SeedPart({static_cast<uint64_t>(level), static_cast<uint64_t>(attempt_)});
+  scene().RestartFixedSteps();
   if (!BuildStage(*tmpl, level)) return;
   // Saved only now: a stage that cannot be built must never be the one a later launch resumes.
   stageLevel = level;
@@ -487,11 +497,9 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
     holeLevel = std::clamp(holeLevel + 1, 0, levels - 1);
     if (CameraControl* cam = cameraControl.Get()) {
       if (holeLevel == 1)
-        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime,
-                             eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime, kLevelUpCameraStyle);
       else if (holeLevel == 2)
-        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime,
-                             eng::CameraBlend::Style::Linear);
+        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime, kLevelUpCameraStyle);
     }
     IncreaseGround(kLevelUpGroundTime);
     OnChangeHoleLevel.Raise();

@@ -146,4 +146,7 @@ class GameManager : public eng::Component {
 
   std::string stageError_;
   bool quietStageErrors_ = false;  // while looking for a stage to fall back on
+  // The stage last begun and how many times in a row it has been.
+  int attemptStage_ = 0;
+  int attempt_ = 0;
 };

@@ -70,7 +70,11 @@ void GameCanvas::Visit(eng::FieldVisitor& v) {
   v.Field("levelUpRoot", levelUpRoot);
   v.Field("levelUpSprite", levelUpSprite);
   v.Field("levelUpBackSprite", levelUpBackSprite);
+  v.Field("levelUpCue", levelUpCue);
+  v.Field("levelUpCueBadge", levelUpCueBadge);
+  v.Field("levelUpCueSprite", levelUpCueSprite);
   v.Field("readyGuideHand", readyGuideHand);
+  v.Field("readyStageText", readyStageText);
   v.Field("deathValueText", deathValueText);
   v.Field("deathImage", deathImage);
   v.Field("againButton", againButton);

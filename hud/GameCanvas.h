@@ -67,8 +67,15 @@ class GameCanvas : public eng::Component {
   eng::Ref<eng::GameObject> levelUpRoot;
   eng::Ref<eng::GameObject> levelUpSprite;
   eng::Ref<eng::GameObject> levelUpBackSprite;
+  // The short cue of a level-up: the words and the badge of the level reached,
+  // levelUpCueSprite[0] for the second level, [1] for the third.
+  eng::Ref<eng::GameObject> levelUpCue;
+  eng::Ref<eng::Image> levelUpCueBadge;
+  std::vector<std::string> levelUpCueSprite;
   std::vector<eng::Ref<eng::Image>> levelGaugeImage;
   eng::Ref<eng::GameObject> readyGuideHand;
+  // "STAGE n" on the ready screen, where the in-play stage numbers are hidden.
+  eng::Ref<eng::Text> readyStageText;
   eng::Ref<eng::Text> deathValueText;
   eng::Ref<eng::Image> deathImage;
   eng::Ref<eng::Button> againButton;

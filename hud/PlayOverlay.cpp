@@ -25,6 +25,12 @@ constexpr float kThird = 1.0f / 3.0f;
 constexpr float kTwoThirds = 2.0f / 3.0f;
 constexpr const char* kNextColourAhead = "#F37200";
 constexpr const char* kNextColourPassed = "#2B2B28";
+constexpr const char* kReadyStagePrefix = "STAGE ";
+// The level-up cue pops up, stays a little over a second and shrinks away, about as
+// long as the camera takes to pull back.
+constexpr float kCuePopSeconds = 0.3f;
+constexpr float kCueHoldSeconds = 1.0f;
+constexpr float kCueHideSeconds = 0.25f;
 
 }  // namespace
 
@@ -51,10 +57,14 @@ void PlayOverlay::InitLevelStage() {
 
   SetActive(c_.levelUpRoot, true);
   MoveBadgeOver(0);
+  cue_.Kill();
+  SetActive(c_.levelUpCue, false);
   for (const auto& cell : c_.levelGaugeImage)
     if (eng::Image* c = cell.Get()) c->SetFillAmount(0);
 
   if (eng::Text* t = c_.levelCurrentText.Get()) t->text = std::to_string(gm->stageLevel);
+  if (eng::Text* t = c_.readyStageText.Get())
+    t->text = kReadyStagePrefix + std::to_string(gm->stageLevel);
   if (eng::Text* t = c_.levelNextText.Get()) {
     t->text = std::to_string(GameManager::NextStageNumber(gm->stageLevel));
     t->color = Util::ToColor(kNextColourAhead);
@@ -207,6 +217,31 @@ void PlayOverlay::OnChangeHoleLevel() {
     last = 3;
   }
   for (int cell = first; cell <= last; ++cell) PulseCell(static_cast<size_t>(cell), cell - first);
+  ShowLevelUpCue(gm->holeLevel);
+}
+
+// A level-up pulls the camera back to show the wider road, and against the wider
+// view a hole that grew looks smaller: the words and the new level's badge pop up
+// over the road so the moment reads as growth.
+void PlayOverlay::ShowLevelUpCue(int level) {
+  eng::GameObject* cue = c_.levelUpCue.Get();
+  if (!cue || level < 1) return;
+  const size_t pick = static_cast<size_t>(level - 1);
+  if (eng::Image* badge = c_.levelUpCueBadge.Get(); badge && pick < c_.levelUpCueSprite.size())
+    badge->sprite = c_.levelUpCueSprite[pick];
+  cue_.Kill();
+  eng::Transform& t = cue->transform();
+  t.SetLocalScale({0, 0, 0});
+  cue->SetActive(true);
+  eng::Ref<eng::GameObject> ref(cue);
+  cue_ = eng::NewTweenSequence()
+             .Append(eng::DOScale(t, 1.0f, kCuePopSeconds).SetEase(eng::Ease::OutBack))
+             .AppendInterval(kCueHoldSeconds)
+             .Append(eng::DOScale(t, 0.0f, kCueHideSeconds).SetEase(eng::Ease::InBack))
+             .AppendCallback([ref] {
+               if (eng::GameObject* o = ref.Get()) o->SetActive(false);
+             })
+             .SetLink(*cue);
 }
 
 void PlayOverlay::PulseCell(size_t cell, int k) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/core/Sequence.h"
+#include "engine/tween/Tween.h"
 
 class GameCanvas;
 
@@ -26,6 +27,8 @@ class PlayOverlay {
   void PlaceMarker(size_t marker, size_t leftCell);
   void MoveBadgeOver(size_t marker);
   void PulseCell(size_t cell, int k);
+  void ShowLevelUpCue(int level);
 
   GameCanvas& c_;
+  eng::Tween cue_;
 };

@@ -151,6 +151,9 @@ void InputRouter::KeyDown(eng::Key key) {
     case eng::Key::N:
       Next();
       break;
+    case eng::Key::P:
+      Previous();
+      break;
     case eng::Key::T:
       if (auto* panel = scene_.FindObjectOfType<Larkspur::AdTestScript>()) panel->Toggle();
       break;
@@ -212,6 +215,17 @@ void InputRouter::Next() {
     next->Click();
   else
     gm->NextPrepareStage();
+}
+
+// No button of the overlay goes back a stage, so the key asks the game manager itself.
+void InputRouter::Previous() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || gm->State() == GameState::NONE || StageChangePending()) return;
+  stageAtRequest_.Reset(gm->GetStageObject());
+  if (eng::Button* back = BoundButton(scene_, "PrevPrepareStage"))
+    back->Click();
+  else
+    gm->PrevPrepareStage();
 }
 
 void InputRouter::SteerByKeys() {

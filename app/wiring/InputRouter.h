@@ -17,9 +17,10 @@ class InputReplay;
 // is a finger on the road, which starts a ready stage at once and steers by its
 // sideways movement through eng::TouchInput from that first press on. Keys
 // work the same controls: arrows or A/D steer, Space/Enter start or confirm, R
-// retries, N moves on to the next stage, T opens or closes the ad test panel, Esc
-// quits, F12 asks for a screenshot. While a platform screen (an ad, the rating
-// dialog) covers the game, only its own controls, Esc and F12 answer.
+// retries, N moves on to the next stage, P goes back to the previous one, T opens
+// or closes the ad test panel, Esc quits, F12 asks for a screenshot. While a
+// platform screen (an ad, the rating dialog) covers the game, only its own
+// controls, Esc and F12 answer.
 class InputRouter {
  public:
   // Keyboard steering moves this share of the screen width per frame, like a
@@ -52,6 +53,7 @@ class InputRouter {
   void Confirm();
   void Retry();
   void Next();
+  void Previous();
   void SteerByKeys();
   bool StageChangePending() const;
   void WatchLongPress();

@@ -43,8 +43,8 @@ void CameraBrain::LateUpdate() {
     return;
   }
   if (next != live_.Get()) {
-    // A change in the middle of a blend starts from what is on screen now.
     const bool first = !live_.WasSet();
+    previous_.Reset(blending_ ? nullptr : live_.Get());
     live_.Reset(next);
     blend_ = defaultBlend;
     blending_ = !first && !blend_.isCut();
@@ -61,8 +61,13 @@ void CameraBrain::LateUpdate() {
   blendElapsed_ = static_cast<float>(time().time - blendStart_);
   if (blendElapsed_ >= blend_.time) {
     blending_ = false;
+    previous_.Reset();
     Apply(target);
     return;
+  }
+  if (VirtualCamera* old = previous_.Get()) {
+    old->UpdatePose();
+    from_ = old->State();
   }
   Apply(CameraState::Blend(from_, target, blendWeight()));
 }

@@ -10,8 +10,10 @@ class Camera;
 class VirtualCamera;
 
 // Sits on the main camera and drives it from the live camera set-up. When the live
-// set-up changes, the camera moves from the view it showed to the new set-up's over
-// the default blend; the first set-up it sees, and a cut or zero-length blend, take
+// set-up changes, the camera moves from the old set-up's view to the new one's over
+// the default blend, both still following their target, so a blend behind a moving
+// hole never lags behind it; a change in the middle of a blend starts from the view
+// on screen; the first set-up it sees, and a cut or zero-length blend, take
 // over at once. Runs in LateUpdate, after everything has moved for the frame.
 class CameraBrain : public Component {
  public:
@@ -32,6 +34,8 @@ class CameraBrain : public Component {
   CameraState CurrentView() const;
 
   Ref<VirtualCamera> live_;
+  // The set-up blended away from, while it can still be followed.
+  Ref<VirtualCamera> previous_;
   CameraBlend blend_;
   CameraState from_;
   double blendStart_ = 0;  // game time

@@ -51,14 +51,25 @@ RandomStream RandomStream::Fork(std::string_view key) const {
 }
 
 void Random::Seed(uint64_t seed) {
-  seed_ = seed;
-  for (auto& [name, stream] : streams_) *stream = RandomStream(Combine(seed_, name));
+  seed_ = partSeed_ = seed;
+  Restart();
+}
+
+void Random::SeedPart(std::initializer_list<uint64_t> part) {
+  partSeed_ = seed_;
+  for (const uint64_t n : part) partSeed_ = Mix(partSeed_ ^ Mix(n + 0x9E3779B97F4A7C15ull));
+  Restart();
+}
+
+void Random::Restart() {
+  for (auto& [name, stream] : streams_) *stream = RandomStream(Combine(partSeed_, name));
 }
 
 RandomStream& Random::Stream(std::string_view name) {
   auto it = streams_.find(std::string(name));
   if (it == streams_.end())
-    it = streams_.emplace(std::string(name), std::make_unique<RandomStream>(Combine(seed_, name)))
+    it = streams_
+             .emplace(std::string(name), std::make_unique<RandomStream>(Combine(partSeed_, name)))
              .first;
   return *it->second;
 }

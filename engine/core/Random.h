@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ class RandomStream {
 
 // The scene's source of randomness, seeded once per run (from --seed). Each
 // consumer draws from its own named stream, so adding a consumer, or an object
-// that draws, never shifts the numbers another one sees. The streams:
+// that draws, never shifts the numbers another one sees. A run made of parts (the
+// game's stage attempts) restarts the streams at each part from the seed and the
+// part's own numbers, so a part draws the same wherever in a run it comes, and
+// what one part drew never reaches the next. The streams:
 //   "obstacle set-up"  obstacles' idle animations, forked per object
 //   "effects"          seeds of shakes and other effects built without one
 //   "gem burst"        how the reward gems scatter before they fly
@@ -48,12 +52,18 @@ class Random {
   // Restarts every stream from the new seed, the ones already handed out too.
   void Seed(uint64_t seed);
   uint64_t seed() const { return seed_; }
+  // Restarts every stream, the ones already handed out too, from the seed and the
+  // numbers that name a part of the run; Seed starts the run over without a part.
+  void SeedPart(std::initializer_list<uint64_t> part);
 
   // The named stream; the same object for the same name for the scene's life.
   RandomStream& Stream(std::string_view name);
 
  private:
+  void Restart();
+
   uint64_t seed_;
+  uint64_t partSeed_ = seed_;  // the seed and the part the streams start from
   std::unordered_map<std::string, std::unique_ptr<RandomStream>> streams_;
 };
 

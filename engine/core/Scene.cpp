@@ -102,6 +102,8 @@ void Scene::RunPendingStarts() {
     c->Start();
   }
   pendingStart_.clear();
+  if (restartFixedStepsAtStarts_) fixedAccumulator_ = time_.deltaTime;
+  restartFixedStepsAtStarts_ = false;
 }
 
 void Scene::Destroy(GameObject* obj) {
@@ -192,9 +194,7 @@ void Scene::ClearForSceneLoad() {
   for (Transform* r : roots_)
     if (!r->gameObject().dontDestroyOnLoad()) doomed.emplace_back(&r->gameObject());
   for (auto& ref : doomed) DestroyImmediate(ref.Get());
-  // The new scene's physics steps fall on its own frames, not on where the last
-  // scene's steps left off, so it plays alike however long that scene ran.
-  fixedAccumulator_ = 0;
+  RestartFixedSteps();
   ForEachSystem(systems_, [&](SceneSystem& s) { s.OnSceneCleared(); });
 }
 
@@ -259,7 +259,7 @@ void Scene::Frame(float dt) {
   ForEachSystem(systems_, [&](SceneSystem& s) { s.Input(); });
 
   // Fixed steps see the fixed step as their frame time.
-  fixedAccumulator_ += scaled;
+  if (!restartFixedStepsAtStarts_) fixedAccumulator_ += scaled;
   const float fixed = time_.fixedDeltaTime;
   const double frameStart = time_.time;
   time_.inFixedStep = true;

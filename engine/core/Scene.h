@@ -59,6 +59,12 @@ class Scene {
   bool WalkingHierarchy() const { return hierarchyWalks_ > 0; }
   // Destroys every root not marked to survive scene loads.
   void ClearForSceneLoad();
+  // Physics steps start over instead of going on from where they left off: none falls
+  // until the components made since this call have started (the next pass of Start
+  // calls), and from that frame on they fall as in a scene just begun. What begins now
+  // (a scene, a stage) steps on frames of its own, however long the scene ran before
+  // it and whichever part of a frame made it.
+  void RestartFixedSteps() { restartFixedStepsAtStarts_ = true; }
   void DestroyAll();
 
   const std::vector<Transform*>& RootTransforms() const { return roots_; }
@@ -152,6 +158,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;
   double fixedAccumulator_ = 0;
+  bool restartFixedStepsAtStarts_ = false;
   int iterating_ = 0;
 };
 

@@ -6,7 +6,7 @@
 namespace eng {
 
 namespace {
-constexpr std::array<std::pair<Key, std::string_view>, 11> kKeyNames{{
+constexpr std::array<std::pair<Key, std::string_view>, 12> kKeyNames{{
     {Key::Left, "left"},
     {Key::Right, "right"},
     {Key::A, "a"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<Key, std::string_view>, 11> kKeyNames{{
     {Key::Enter, "enter"},
     {Key::R, "r"},
     {Key::N, "n"},
+    {Key::P, "p"},
     {Key::Escape, "escape"},
     {Key::T, "t"},
     {Key::F12, "f12"},

@@ -8,7 +8,7 @@
 namespace eng {
 
 // The keys the game answers to; every other key is ignored where it comes in.
-enum class Key { Left, Right, A, D, Space, Enter, R, N, T, Escape, F12 };
+enum class Key { Left, Right, A, D, Space, Enter, R, N, P, T, Escape, F12 };
 
 // One thing the player did, as the game sees it whatever produced it (a mouse, a
 // finger, the keyboard, the built-in player or a recording). Pointer positions are

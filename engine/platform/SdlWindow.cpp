@@ -32,6 +32,8 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
       return Key::R;
     case SDLK_n:
       return Key::N;
+    case SDLK_p:
+      return Key::P;
     case SDLK_t:
       return Key::T;
     case SDLK_ESCAPE:

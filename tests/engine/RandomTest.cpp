@@ -42,6 +42,37 @@ TEST(Random, ReseedingRestartsStreamsAlreadyHandedOut) {
   EXPECT_EQ(&random.Stream("gem burst"), &s);
 }
 
+// A stage attempt restarts the streams from the seed and the attempt's numbers: the
+// attempt draws the same however much was drawn before it, and another attempt or
+// another seed draws otherwise.
+TEST(Random, APartDrawsTheSameWhateverCameBeforeIt) {
+  eng::Random fresh(9);
+  fresh.SeedPart({3, 1});
+  const auto alone = Draw(fresh.Stream("effects"), 10);
+
+  eng::Random played(9);
+  eng::RandomStream& effects = played.Stream("effects");
+  Draw(effects, 7);
+  Draw(played.Stream("gem burst"), 3);
+  played.SeedPart({2, 1});
+  Draw(effects, 5);
+  played.SeedPart({3, 1});
+  EXPECT_EQ(Draw(effects, 10), alone);
+
+  played.SeedPart({3, 2});
+  EXPECT_NE(Draw(effects, 10), alone) << "the next attempt draws anew";
+  played.SeedPart({1, 3});
+  const auto swapped = Draw(effects, 10);
+  played.SeedPart({3, 1});
+  EXPECT_NE(Draw(effects, 10), swapped) << "the order of the numbers counts";
+  eng::Random otherSeed(10);
+  otherSeed.SeedPart({3, 1});
+  EXPECT_NE(Draw(otherSeed.Stream("effects"), 10), alone);
+  played.Seed(9);
+  EXPECT_EQ(Draw(effects, 10), Draw(eng::Random(9).Stream("effects"), 10))
+      << "seeding again leaves the part";
+}
+
 TEST(Random, ForksDependOnTheKeyNotOnDrawsAlreadyMade) {
   eng::Random random(5);
   eng::RandomStream& s = random.Stream("obstacle set-up");

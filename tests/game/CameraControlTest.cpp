@@ -160,4 +160,24 @@ TEST_F(CameraControlTest, ATypeWithoutASetUpIsIgnoredAndLogged) {
   EXPECT_FLOAT_EQ(control->cameraBrain->defaultBlend.time, 1.0f);
 }
 
+// Both views keep following a hole that rolls on during the blend, so the camera
+// stays on its way between the two offsets instead of falling behind the hole.
+TEST_F(CameraControlTest, ABlendBehindAMovingHoleFollowsItFromBothViews) {
+  control->ActionCamChange(CameraType::LEVEL1, 0.0f, Style::Linear);
+  Frames(1);
+  control->ActionCamChange(CameraType::LEVEL2, 1.0f, Style::Linear);
+  for (int i = 0; i < 30; ++i) {
+    hole->transform().SetPosition(hole->transform().position() + Vec3(0, 0, 0.5f));
+    Frames(1);
+  }
+  const float w = control->cameraBrain->blendWeight();
+  ASSERT_GT(w, 0.4f);
+  ASSERT_LT(w, 0.6f);
+  const Vec3 from = hole->transform().position() + Vec3(0, 20, -14);
+  const Vec3 to = hole->transform().position() + Vec3(0, 50, -14);
+  const Vec3 expected = from + (to - from) * w;
+  EXPECT_NEAR(CameraPosition().z, expected.z, 1e-3f) << "the camera keeps up with the hole";
+  EXPECT_NEAR(CameraPosition().y, expected.y, 1e-3f);
+}
+
 }  // namespace

@@ -140,6 +140,35 @@ TEST_F(LevelDisplay, ALevelUpPulsesTheCellsOfTheLevelJustCompleted) {
   }
 }
 
+TEST_F(LevelDisplay, ALevelUpShowsAShortCueWithTheBadgeOfTheLevelReached) {
+  Launch();
+  gm->holeSpeed = 0;
+  eng::GameObject* cue = canvas->levelUpCue.Get();
+  ASSERT_NE(cue, nullptr);
+  ASSERT_EQ(canvas->levelUpCueSprite.size(), 2u);
+  EXPECT_FALSE(cue->activeSelf()) << "hidden until a level-up";
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    PlayAt(0, level, 0, 4);
+    gm->OnChangeHoleLevel.Raise();
+    RunFor(0.5f);
+    EXPECT_TRUE(cue->activeInHierarchy());
+    EXPECT_NEAR(cue->transform().localScale().x, 1.0f, 0.05f);
+    EXPECT_EQ(canvas->levelUpCueBadge->sprite,
+              canvas->levelUpCueSprite[static_cast<size_t>(level - 1)]);
+    RunFor(1.5f);
+    EXPECT_FALSE(cue->activeSelf()) << "gone before the camera has settled";
+    Retry();
+  }
+  // A level-up right before the run ends leaves no cue over the next ready screen.
+  PlayAt(0, 1, 0, 4);
+  gm->OnChangeHoleLevel.Raise();
+  Retry();
+  EXPECT_FALSE(cue->activeSelf());
+  RunFor(2.0f);
+  EXPECT_FALSE(cue->activeSelf());
+}
+
 TEST_F(LevelDisplay, GemCounterShowsTheSavedTotalCappedAt99999) {
   Launch();
   const std::pair<int, const char*> cases[] = {

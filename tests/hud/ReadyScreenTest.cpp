@@ -4,7 +4,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/TouchInput.h"
+#include "engine/ui/Text.h"
 #include "game/GameManager.h"
+#include "hud/GameCanvas.h"
 #include "hole/Hole.h"
 #include "hud/ShippedScene.h"
 
@@ -70,6 +72,19 @@ TEST_F(ReadyScreen, AnOpenPanelTakesEveryTapInsideItAndTheRoadWaits) {
   Tap("Canvas/Settings/Close Button");
   Send({Down(540, 900)});
   EXPECT_EQ(gm->State(), GameState::PLAY) << "once closed, the road starts the run again";
+}
+
+TEST_F(ReadyScreen, ShowsTheStageNumberAndThePreviousStageKeyGoesBackOne) {
+  Launch(false, 3);
+  EXPECT_EQ(canvas->readyStageText->text, "STAGE 3");
+  EXPECT_TRUE(canvas->readyStageText->gameObject().activeInHierarchy());
+  // Held down over several frames, the key still moves back only one stage.
+  for (int i = 0; i < 5; ++i) Send({InputEvent::KeyPress(eng::Key::P, true)});
+  Send({InputEvent::KeyPress(eng::Key::P, false)});
+  RunFor(1.5f);
+  EXPECT_EQ(gm->State(), GameState::READY);
+  EXPECT_EQ(gm->GetCurrentStage(), 2);
+  EXPECT_EQ(canvas->readyStageText->text, "STAGE 2");
 }
 
 }  // namespace

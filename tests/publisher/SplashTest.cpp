@@ -3,12 +3,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "publisher/AsyncSceneTransfer.h"
 #include "publisher/LarkspurSplash.h"
 #include "support/LogCapture.h"
@@ -78,6 +82,39 @@ TEST_F(Splash, TheLogoFadesInAndOutBeforeTheGameSceneAppearsAndTheCanvasThenGoes
   ASSERT_TRUE(StepUntil([&] { return scene.Find("Splash Canvas") == nullptr; }, 2));
   EXPECT_GE(scene.time().time, kLogoDone + LarkspurSplash::kFade - 1e-3);
   EXPECT_NE(scene.Find("Game Root"), nullptr);
+}
+
+// The logo stands in the middle of a backdrop that covers the whole window, of any
+// shape, and the game scene first shows under that backdrop, never as a sudden cut.
+TEST_F(Splash, TheLogoIsCentredOnAWholeScreenBackdropThatTheGameSceneFadesInUnder) {
+  for (const auto& [w, h] : {std::pair{540, 960}, std::pair{390, 844}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    eng::Screen::SetSurfaceSize(w, h);
+    scene.System<eng::SceneManager>().LoadScene("Startup");
+    Step();
+    auto* splash = scene.FindObjectOfType<LarkspurSplash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(HOLE_SOURCE_ASSETS) /
+                                        (splash->image->sprite + ".png")))
+        << splash->image->sprite;
+    const float sw = static_cast<float>(eng::Screen::width());
+    const float sh = static_cast<float>(eng::Screen::height());
+    const eng::Vec3 logo = splash->transform().position();
+    EXPECT_NEAR(logo.x, sw / 2, 1.0f);
+    EXPECT_NEAR(logo.y, sh / 2, 0.05f * sh);
+    const eng::GameObject* backdrop = scene.Find("Splash Canvas/Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    const auto corners = backdrop->GetComponent<eng::RectTransform>()->GetWorldCorners();
+    EXPECT_EQ(corners[0], eng::Vec3(0, 0, 0));
+    EXPECT_EQ(corners[2], eng::Vec3(sw, sh, 0));
+    EXPECT_FLOAT_EQ(backdrop->GetComponent<eng::Image>()->color.a, 1.0f);
+
+    auto* group = scene.FindObjectOfType<eng::CanvasGroup>();
+    ASSERT_TRUE(StepUntil([&] { return scene.Find("Game Root") != nullptr; }, 5));
+    EXPECT_GT(group->alpha, 0.9f) << "the game scene appears under the backdrop";
+    ASSERT_TRUE(StepUntil([&] { return scene.Find("Splash Canvas") == nullptr; }, 2));
+  }
+  eng::Screen::ResetSize();
 }
 
 TEST_F(Splash, ASlowLoadKeepsTheFadedSplashUntilTheGameSceneIsThere) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -114,6 +115,41 @@ TEST_F(PlaythroughTest, StagesFollowOneAnotherThroughTheNextControl) {
   EXPECT_EQ(nextTaps, 2);
   EXPECT_EQ(eng::Prefs::Default().GetInt(kGemKey), gems);
   session->Shutdown();
+}
+
+// A stage plays the same inside a run as alone: what the stages before it drew from
+// the random streams, and where in the frames they left the physics steps, never
+// reach it.
+TEST_F(PlaythroughTest, AStageInsideARunPlaysAsItDoesAlone) {
+  auto outcome = [](const eng::Json& s) {
+    double play = 0, end = 0;
+    for (const auto& st : s["states"]) {
+      if (st["state"] == "PLAY") play = st["t"];
+      if (st["state"] == "END") end = st["t"];
+    }
+    return eng::Json{
+        {"result", s["result"]},       {"deathZ", s["deathZ"]},
+        {"holePoint", s["holePoint"]}, {"endScore", s["endScore"]},
+        {"rankSigns", s["rankSigns"]}, {"framesToEnd", std::lround((end - play) * 60)}};
+  };
+  constexpr int kStages = 3;
+  eng::Json inRun = eng::Json::array();
+  {
+    auto session = Session(1, kStages);
+    Play(*session);
+    for (const eng::Json& s : Recorder(*session).AllJson()) inRun.push_back(outcome(s));
+    session->Shutdown();
+  }
+  ASSERT_EQ(inRun.size(), static_cast<size_t>(kStages));
+  for (int stage = 2; stage <= kStages; ++stage) {
+    SCOPED_TRACE("stage " + std::to_string(stage));
+    auto session = Session(stage, 1);
+    Play(*session);
+    const eng::Json alone = Recorder(*session).AllJson();
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(outcome(alone[0]), inRun[static_cast<size_t>(stage - 1)]);
+    session->Shutdown();
+  }
 }
 
 // A hole kept from growing is stopped at the first gate; the player taps retry

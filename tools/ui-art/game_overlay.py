@@ -138,12 +138,19 @@ def level_display():
             node("Back", (0, 0), (200, 200), [picture("UI/Gauge/Badge Back")]),
             node("Badge", (0, 0), (110, 110), [picture("UI/Gauge/Badge")]),
         ]),
+        # Pops up over the road at a level-up, with the badge of the level reached.
+        node("Level Up Cue", (CX, 1220), anchor=CENTRE, active=False, children=[
+            node("Badge", (0, 150), (180, 180), [picture("UI/Level/Level Badge 1")]),
+            node("Words", (0, -20), (760, 170), [picture("UI/Title/Level Up")]),
+        ]),
     ])
 
 
 def ready_popup():
     return node("Ready", (0, 0), children=[
         # No start button: the first press on the road starts the run and steers.
+        node("Stage", (CX, 1620), (700, 130), [text("STAGE 1", 88, WHITE, 6, raycast=False)],
+             anchor=TOP),
         node("Caption", (CX, 560), (900, 150), [picture("UI/Title/Swipe To Play")], anchor=BOTTOM),
         node("Track", (CX, 420), (760, 40), [picture("UI/Ready/Swipe Track")], anchor=BOTTOM),
         # The hand swings between 160 px left and 260 px right of here, so the
@@ -247,7 +254,11 @@ def canvas():
         "levelUpRoot": c + "Level/Level Up",
         "levelUpSprite": c + "Level/Level Up/Badge",
         "levelUpBackSprite": c + "Level/Level Up/Back",
+        "levelUpCue": c + "Level/Level Up Cue",
+        "levelUpCueBadge": c + "Level/Level Up Cue/Badge",
+        "levelUpCueSprite": ["UI/Level/Level Badge 1", "UI/Level/Level Badge 2"],
         "readyGuideHand": c + "Ready/Guide/Hand",
+        "readyStageText": c + "Ready/Stage",
         "deathValueText": c + "Death/Panel/Message",
         "deathImage": c + "Death/Panel/Picture",
         "againButton": c + "Death/Retry Button",
@@ -279,7 +290,7 @@ def canvas():
 
 
 def write_json(path, data, inline_numbers=False):
-    text = json.dumps(data, indent=2)
+    text = json.dumps(data, indent=2, ensure_ascii=False)
     if inline_numbers:
         # Templates keep lists of numbers on one line, as the engine writes them back.
         text = re.sub(r"\[\s+([-0-9.e,\s]+?)\s+\]",
@@ -289,10 +300,28 @@ def write_json(path, data, inline_numbers=False):
         f.write(text + "\n")
 
 
+# Objects this tool made once and no longer makes: they are not kept as someone
+# else's additions.
+RETIRED = {"Canvas/Ready/Start Button"}
+
+
+def keep_added(old, new, path):
+    """Keeps, where they were, the overlay objects that others added to the scene (a
+    publisher's button, say): this tool lays out only what it makes itself."""
+    made = {c["name"]: c for c in new.get("children", [])}
+    for i, child in enumerate(old.get("children", [])):
+        child_path = path + "/" + child["name"]
+        if child["name"] in made:
+            keep_added(child, made[child["name"]], child_path)
+        elif child_path not in RETIRED:
+            children = new.setdefault("children", [])
+            children.insert(min(i, len(children)), child)
+
+
 def main():
     with open(SCENE, encoding="utf-8") as f:
         scene = json.load(f)
-    objects = [o for o in scene["objects"] if o.get("name") not in ("Canvas", "Object Pool")]
+    objects = scene["objects"]
     for o in objects:
         for comp in o.get("components", []):
             if comp.get("type") == "GameManager":
@@ -301,9 +330,14 @@ def main():
                 comp["soundToggle"] = "Canvas/Settings/Sound Toggle"
                 comp["hapticToggle"] = "Canvas/Settings/Haptic Toggle"
     # The pool must exist before the first swallowed obstacle asks it for an effect.
-    objects.append({"name": "Object Pool", "components": [{"type": "ObjectPool"}]})
-    objects.append(canvas())
-    scene["objects"] = objects
+    made = [{"name": "Object Pool", "components": [{"type": "ObjectPool"}]}, canvas()]
+    for new in made:
+        at = next((i for i, o in enumerate(objects) if o.get("name") == new["name"]), None)
+        if at is None:
+            objects.append(new)
+        else:
+            keep_added(objects[at], new, new["name"])
+            objects[at] = new
     write_json(SCENE, scene)
 
     os.makedirs(PREFABS, exist_ok=True)

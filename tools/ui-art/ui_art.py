@@ -266,6 +266,48 @@ def level_display(out):
     c.save(os.path.join(out, "Level", "Hole Marker.png"))
 
 
+def level_up_cue(out):
+    """The short cue of a level-up: the words, and a badge for each level the hole
+    can reach, in the colour its size indicator takes at that level."""
+    title(out, "Level Up.png", "LEVEL UP!", (120, 235, 90, 255), w=760, h=170, size=104)
+    for level, (fill, edge) in ((1, ((70, 140, 255, 255), (30, 60, 170, 255))),
+                                (2, ((240, 70, 70, 255), (150, 30, 40, 255)))):
+        c = Canvas(200, 200)
+        c.ellipse((8, 8, 192, 192), edge, OUTLINE, 8)
+        c.ellipse((22, 22, 178, 178), fill)
+        c.ellipse((44, 34, 156, 92), (255, 255, 255, 80))
+        c.text((100, 104), str(level + 1), 110, WHITE, stroke=8)
+        c.save(os.path.join(out, "Level", f"Level Badge {level}.png"))
+
+
+def splash_logo(out):
+    """The publisher's logo for the start-up screen: a flower spike of five-petalled
+    blossoms, larger towards the foot of the stem, over the name in capitals."""
+    w, h = 720, 600
+    c = Canvas(w, h)
+    cx = w / 2
+    deep, mid, light = (70, 40, 150, 255), (110, 80, 210, 255), (170, 150, 245, 255)
+    c.line((cx, 410, cx, 40), (60, 140, 70, 255), 10)
+    for leaf in (1, -1):
+        c.polygon([(cx, 405), (cx + leaf * 110, 350), (cx + leaf * 30, 385)], (80, 170, 80, 255),
+                  (40, 110, 50, 255), 3)
+    # Blossoms alternate either side of the stem, opening wider towards its foot.
+    for i in range(7):
+        y = 60 + i * 50
+        r = 14 + i * 3.5
+        bx = cx + (1 if i % 2 else -1) * (10 + i * 4)
+        for k in range(5):
+            a = math.pi / 2 + k * 2 * math.pi / 5
+            px, py = bx + math.cos(a) * r, y - math.sin(a) * r
+            c.ellipse((px - r * 0.7, py - r * 0.7, px + r * 0.7, py + r * 0.7),
+                      light if i % 2 else mid, deep, 3)
+        c.ellipse((bx - r * 0.35, y - r * 0.35, bx + r * 0.35, y + r * 0.35), (255, 230, 120, 255))
+    size = c.fitting_size("LARKSPUR", 120, 0, w - 40)
+    c.text((cx, 500), "LARKSPUR", size, deep)
+    c.text((cx, 570), "GAMES", 40, mid)
+    c.save(os.path.join(out, "Splash", "Logo.png"))
+
+
 def hand(out):
     # A right hand seen from the back: the index finger points up at the edge next
     # to the thumb, the other three fingers are curled into knuckles.
@@ -372,6 +414,8 @@ def main():
     title(out, "Settings.png", "SETTINGS", WHITE, w=700, h=160, size=90)
     gauge(out)
     level_display(out)
+    level_up_cue(out)
+    splash_logo(out)
     hand(out)
     ready_caption(out)
     end_screen(out)
