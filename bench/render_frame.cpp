@@ -79,8 +79,9 @@ BENCHMARK(BM_DrawListBuild)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-// Frames of `stage` at the game second state.range(0).
-void StageFrame(benchmark::State& state, int stage) {
+// Frames of `stage` at the game second state.range(0), with shadows and smoothed
+// edges as asked.
+void StageFrame(benchmark::State& state, int stage, bool shadows = true, bool smoothing = false) {
   constexpr int kWidth = 540, kHeight = 960;
   const auto data = OpenShippedGameData();
   std::string error;
@@ -91,6 +92,8 @@ void StageFrame(benchmark::State& state, int stage) {
     state.SkipWithError(error.c_str());
     return;
   }
+  world.SetShadows(shadows);
+  world.SetSmoothing(smoothing);
   {
     GameSession session(HeadlessAutoplay(stage, static_cast<double>(state.range(0))));
     if (!session.Start()) {
@@ -121,10 +124,16 @@ void BM_EndFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EndFrame)->Arg(41)->Arg(48)->Unit(benchmark::kMillisecond);
 
+// Then with each quality the game may choose: shadows, smoothed edges.
 void BM_PlayFrame(benchmark::State& state) {
-  StageFrame(state, kPlayedStage);
+  StageFrame(state, kPlayedStage, state.range(1) != 0, state.range(2) != 0);
 }
-BENCHMARK(BM_PlayFrame)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrame)
+    ->ArgNames({"second", "shadows", "smoothing"})
+    ->Args({12, 1, 0})
+    ->Args({12, 1, 1})
+    ->Args({12, 0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,6 +38,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   settings.vsync = options.vsync;
   if (!w->window_.Open(settings, error)) return nullptr;
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
+  w->quality_ = eng::QualityGovernor(StoredQuality());
+  w->renderer_.SetQuality(w->quality_.quality());
   w->lastFrame_ = Clock::now();
   return w;
 }
@@ -75,9 +77,22 @@ bool GameWindow::Frame(GameSession& session) {
   // The frame as the player waits for it: input, steps, drawing and the swap, where
   // a software rasteriser does much of its work. Saving a screenshot is left out.
   const auto work = (drawnAt - start) + (Clock::now() - swapStart);
-  session.RecordRender(drawn.drawCalls, drawn.triangles, start,
-                       std::chrono::duration<double, std::milli>(work).count());
+  const double ms = std::chrono::duration<double, std::milli>(work).count();
+  session.RecordRender(drawn.drawCalls, drawn.triangles, start, ms);
+  // Frames that run long cost the picture its dearest parts, for this run and the next.
+  if (quality_.AddFrame(ms)) {
+    renderer_.SetQuality(quality_.quality());
+    eng::Prefs::Default().SetInt(kQualityKey, static_cast<int>(quality_.quality()));
+    spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
+                 static_cast<int>(quality_.quality()));
+  }
   return true;
+}
+
+eng::RenderQuality GameWindow::StoredQuality() {
+  const int stored =
+      eng::Prefs::Default().GetInt(kQualityKey, static_cast<int>(eng::RenderQuality::High));
+  return static_cast<eng::RenderQuality>(std::clamp(stored, 0, 2));
 }
 
 bool GameWindow::PlayDueSteps(GameSession& session, Clock::time_point now, int& played) {

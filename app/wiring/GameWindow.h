@@ -9,6 +9,7 @@
 #include "engine/core/FixedStepClock.h"
 #include "engine/input/InputEvent.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/OverlayRenderer.h"
 
@@ -20,6 +21,9 @@
 // browser's animation loop can call it; the desktop loop waits in between.
 class GameWindow {
  public:
+  // The picture's quality as the player's machine last managed it.
+  static constexpr const char* kQualityKey = "QUALITY";
+
   static constexpr double kMaxFps = 60;
   // The game keeps its speed down to this many drawn frames a second, whatever its
   // step rate; a slower machine plays slower rather than falling ever further behind.
@@ -31,6 +35,8 @@ class GameWindow {
   // False once the run is over: its limit reached, Esc, the window closed, or a
   // fatal error (then error() or the session's error() says which).
   bool Frame(GameSession& session);
+  // The stored quality, High until frames have run long.
+  static eng::RenderQuality StoredQuality();
   // Sleeps until the next step is due, drawing at most kMaxFps frames a second.
   void WaitForNextFrame() const;
   // Why the window stopped the run (the asked-for screenshot could not be saved).
@@ -53,6 +59,7 @@ class GameWindow {
   eng::SdlWindow window_;
   eng::gl::GlRenderer renderer_;
   eng::gl::OverlayRenderer overlay_;
+  eng::QualityGovernor quality_{eng::RenderQuality::High};
   std::vector<eng::InputEvent> input_;
   Clock::time_point lastFrame_;
   bool screenshotTaken_ = false;

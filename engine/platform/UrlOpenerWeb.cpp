@@ -2,11 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/platform/UrlOpenerDesktop.h"
-
-#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#endif
+
+#include "engine/platform/UrlOpenerDesktop.h"
 
 namespace eng {
 
@@ -20,12 +18,10 @@ void UrlOpenerWeb::Open(const std::string& url) {
     return;
   }
   spdlog::info("opening {}", url);
-#ifdef __EMSCRIPTEN__
   // The tap reaches the game on the next animation frame, well inside the browser's
   // few seconds of user activation, so the pop-up blocker lets the tab open;
   // "noopener" keeps the store page from reaching back into the game.
   EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
-#endif
 }
 
 }  // namespace eng

@@ -129,21 +129,41 @@ TEST_F(DrawListTest, MaterialFlagsDecideThePassesAndTheirOrder) {
   EXPECT_EQ(casters, 3) << "the object, the transparent one and the one in front";
 }
 
-// A batch of round shapes that are all small on screen draws with fewer facets; one
-// near object keeps the whole batch at full detail, still in one call.
-TEST_F(DrawListTest, RoundShapesUseFewerFacetsOnlyWhenTheirWholeBatchIsSmall) {
+// Round shapes small on screen draw with fewer facets, each by its own size: a near
+// one keeps its detail in a call of its own while the far ones share the other. Far
+// scenery flagged for it always takes the fewer facets.
+TEST_F(DrawListTest, RoundShapesSmallOnScreenOrFlaggedUseFewerFacets) {
   auto m = Toon("Toon/Plain", {1, 1, 1, 1});
   Add("Sphere", m, {0, 0, 300});
   Add("Sphere", m, {2, 0, 320});
   Build();
   ASSERT_EQ(list.batches().size(), 1u);
-  const size_t far = list.meshes()[static_cast<size_t>(list.batches()[0].mesh)]->triangleCount();
+  auto triangles = [&](size_t batch) {
+    return list.meshes()[static_cast<size_t>(list.batches()[batch].mesh)]->triangleCount();
+  };
+  const size_t far = triangles(0);
   Add("Sphere", m, {0, 0, 3});
   Build();
-  ASSERT_EQ(list.batches().size(), 1u);
-  EXPECT_EQ(list.batches()[0].count, 3u);
-  const size_t near = list.meshes()[static_cast<size_t>(list.batches()[0].mesh)]->triangleCount();
-  EXPECT_LT(far * 2, near);
+  ASSERT_EQ(list.batches().size(), 2u);
+  const auto& near = list.batches()[0].count == 1 ? list.batches()[0] : list.batches()[1];
+  EXPECT_EQ(list.batches()[0].count + list.batches()[1].count, 3u);
+  EXPECT_LT(far * 2, list.meshes()[static_cast<size_t>(near.mesh)]->triangleCount());
+
+  auto casters = [&] {
+    int n = 0;
+    for (const auto& b : list.shadowBatches()) n += static_cast<int>(b.count);
+    return n;
+  };
+  const int castersBefore = casters();
+  ASSERT_GT(castersBefore, 0);
+  auto hills = Flagged("Toon/Plain", {0, 1, 0, 1}, eng::Material::kLowDetail);
+  hills->SetFloat(eng::Material::kCastShadows, 0);
+  Add("Sphere", hills, {0, 0, 4});
+  Build();
+  ASSERT_EQ(list.batches().size(), 2u);
+  const auto& few = triangles(0) == far ? list.batches()[0] : list.batches()[1];
+  EXPECT_EQ(few.count, 3u) << "the flagged near one joins the far pair";
+  EXPECT_EQ(casters(), castersBefore) << "and casts no shadow";
 }
 
 }  // namespace

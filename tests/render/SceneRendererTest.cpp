@@ -305,6 +305,40 @@ TEST_F(OneObjectTest, AnOutlinedFrontPieceShowsADarkRimJustOutsideItsEdge) {
   EXPECT_LT(outlined.At(edge + 20, kH / 2).distance(sky), 0.05f) << "and it ends there";
 }
 
+// Smoothed edges blend the stair steps of a turned cube's outline with the sky and
+// leave flat areas alone; Low quality drops shadows and smoothing alike.
+TEST_F(OneObjectTest, SmoothingBlendsEdgesOnlyAndQualityChoosesWhatIsDrawn) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  auto m = std::make_shared<eng::Material>("Toon/Plain");
+  m->SetColor("_MainColor", {1, 0, 0, 1});
+  m->SetColor("_ShadowColor", {1, 0, 0, 1});
+  object->SetSharedMaterial(m);
+  object->transform().SetEulerAngles({0, 0, 30});
+  auto inBetween = [](const Frame& f) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Rgb p = f.At(x, y);
+        n += p.r > 0.3f && p.r < 0.9f && p.g < 0.6f;
+      }
+    return n;
+  };
+  renderer.SetQuality(eng::RenderQuality::Medium);
+  const Frame stepped = Draw(scene);
+  eng::gl::FrameStats high;
+  renderer.SetQuality(eng::RenderQuality::High);
+  const Frame smoothed = Draw(scene, &high);
+  EXPECT_GT(inBetween(smoothed), inBetween(stepped) + 100);
+  EXPECT_LT(smoothed.At(kW / 2, kH / 2).distance(stepped.At(kW / 2, kH / 2)), 0.01f);
+  EXPECT_LT(smoothed.At(5, 5).distance(stepped.At(5, 5)), 0.01f);
+
+  eng::gl::FrameStats low;
+  renderer.SetQuality(eng::RenderQuality::Low);
+  Draw(scene, &low);
+  EXPECT_LT(low.drawCalls, high.drawCalls) << "no shadow pass";
+}
+
 TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithItsFileAndTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",

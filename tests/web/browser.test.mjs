@@ -106,6 +106,15 @@ test("a desktop recording replays a stage to its end in the browser, credits the
   await context.close();
 });
 
+test("a browser without storage for the page plays with one warning", async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
+  const { page, log } = await openGame(context, url);
+  const warnings = log.filter((line) => line.includes("the browser's storage cannot be opened"));
+  assert.equal(warnings.length, 1, log.join("\n"));
+  await context.close();
+});
+
 test("once loaded, the site starts again with no network", async () => {
   const context = await browser.newContext(phone);
   const { page } = await openGame(context, url);

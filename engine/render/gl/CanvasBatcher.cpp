@@ -50,11 +50,7 @@ bool CanvasBatcher::Init(std::string& error) {
             std::to_string(ContextVersion() / 10) + "." + std::to_string(ContextVersion() % 10);
     return false;
   }
-  std::vector<GlShader::Source> vertex{{"Canvas.vert", ""}}, fragment{{"Canvas.frag", ""}};
-  if (!GlShader::ReadSource(vertex[0].file, vertex[0].text, error) ||
-      !GlShader::ReadSource(fragment[0].file, fragment[0].text, error) ||
-      !shader_.Build("Canvas", vertex, fragment, error))
-    return false;
+  if (!shader_.BuildFiles("Canvas", "Canvas.vert", "Canvas.frag", error)) return false;
   shader_.Use();
   glUniform1i(shader_.Uniform("u_texture"), 0);
   glUseProgram(0);

@@ -35,8 +35,6 @@ constexpr uint64_t kDepthMask = (1ull << kMeshShift) - 1;
 constexpr int kMaxTextures = (1 << 10) - 1;
 // Half the screen's height is 1: below this a round shape uses its low-detail twin.
 constexpr float kLowDetailScreenRadius = 0.12f;
-constexpr int kNoLowDetail = -1;
-constexpr int kTooLarge = -2;
 
 // Below the ground everything sinks into the dark, unless a material names a fog
 // band of its own.
@@ -288,7 +286,7 @@ void DrawList::AddOutline(const Look& look, const Mat4& world, const Bounds& loc
   const uint64_t key = (static_cast<uint64_t>(DrawPass::FrontOutline) << kPassShift) |
                        (static_cast<uint64_t>(look.program) << kProgramShift) |
                        (static_cast<uint64_t>(meshId) << kMeshShift);
-  items_.push_back({key, look.outlineSlot, shell, kNoLowDetail});
+  items_.push_back({key, look.outlineSlot, shell});
 }
 
 void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewSetup& view) {
@@ -311,12 +309,12 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
     casters_.push_back({static_cast<uint64_t>(MeshId(low)), world});
   if (!frustum_.Sees(centre, extents)) return;
   const float along = glm::dot(centre - view.cameraPos, view.cameraForward);
-  // Round shapes that cover few pixels may lose facets nobody would see; Fill
-  // decides per batch, so detail never splits one. A cut-out keeps its exact shape.
+  // Round shapes that cover few pixels may lose facets nobody would see, at the cost
+  // of a second call for a batch whose near members keep theirs. A cut-out keeps its
+  // exact shape.
   const float screenRadius = glm::length(extents) / (std::max(along, 0.01f) * view.tanHalfFov);
-  int lowMesh = kNoLowDetail;
-  if (low != authored && look.pass != DrawPass::CutOut && !look.lowDetail)
-    lowMesh = screenRadius < kLowDetailScreenRadius ? MeshId(low) : kTooLarge;
+  const bool fewFacets =
+      look.lowDetail || (look.pass != DrawPass::CutOut && screenRadius < kLowDetailScreenRadius);
   uint64_t depth = static_cast<uint64_t>(std::clamp(along / view.farPlane, 0.0f, 1.0f) *
                                          static_cast<float>(kDepthMask));
   if (look.pass == DrawPass::Transparent) depth = kDepthMask - depth;
@@ -327,8 +325,7 @@ void DrawList::AddRenderer(const MeshRenderer& r, const Mat4& world, const ViewS
       look.pass == DrawPass::Ground
           ? static_cast<uint64_t>(std::clamp(-(centre.y + extents.y) * 20.0f, 0.0f, 15.0f))
           : 0;
-  items_.push_back(
-      {batchKey(look.lowDetail ? low : authored, order) | depth, look.slot, world, lowMesh});
+  items_.push_back({batchKey(fewFacets ? low : authored, order) | depth, look.slot, world});
 }
 
 void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double) {
@@ -355,14 +352,6 @@ void DrawList::AddParticles(const ParticleSystem& ps, const Mat4& world, double)
 }
 
 void DrawList::Fill() {
-  // A batch draws its low-detail twin only when every one of its objects is small.
-  lowDetailRefused_.clear();
-  for (const Item& item : items_)
-    if (item.lowMesh == kTooLarge) lowDetailRefused_.insert(item.key >> kMeshShift);
-  constexpr uint64_t kMeshBits = 0xffffull << kMeshShift;
-  for (Item& item : items_)
-    if (item.lowMesh >= 0 && !lowDetailRefused_.count(item.key >> kMeshShift))
-      item.key = (item.key & ~kMeshBits) | (static_cast<uint64_t>(item.lowMesh) << kMeshShift);
   std::sort(items_.begin(), items_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });
   batches_.clear();

@@ -141,7 +141,6 @@ class DrawList {
     uint64_t key;
     uint32_t slot;  // index into blocks_
     Mat4 model;
-    int lowMesh;  // the low-detail twin's mesh id if small on screen; negative otherwise
   };
   struct Caster {
     uint64_t key;
@@ -193,7 +192,6 @@ class DrawList {
   std::vector<ParticleInstance> particles_;
   std::vector<const ParticleSystem*> particleSystems_;
   std::unordered_set<std::string> unknownShaders_;
-  std::unordered_set<uint64_t> lowDetailRefused_;
   bool overflowReported_ = false;
 };
 

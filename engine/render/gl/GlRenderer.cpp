@@ -35,4 +35,13 @@ void GlRenderer::SetShadows(bool on) {
   scene_->SetShadows(on);
 }
 
+void GlRenderer::SetSmoothing(bool on) {
+  scene_->SetSmoothing(on);
+}
+
+void GlRenderer::SetQuality(RenderQuality quality) {
+  SetShadows(quality >= RenderQuality::Medium);
+  SetSmoothing(quality == RenderQuality::High);
+}
+
 }  // namespace eng::gl

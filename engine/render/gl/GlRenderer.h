@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderQuality.h"
+
 namespace eng {
 class Scene;
 }
@@ -39,8 +41,12 @@ class GlRenderer {
   // The bound framebuffer as RGBA8, top row first.
   std::vector<unsigned char> ReadPixels(int widthPx, int heightPx) const;
 
-  // Shadows are on unless turned off (a low-end setting).
+  // Shadows are on unless turned off; edges are smoothed (multisampled) once turned
+  // on, where the context can. Both cost time on a slow machine.
   void SetShadows(bool on);
+  void SetSmoothing(bool on);
+  // Shadows from Medium up, smoothed edges at High.
+  void SetQuality(RenderQuality quality);
 
  private:
   std::unique_ptr<SceneRenderer> scene_;

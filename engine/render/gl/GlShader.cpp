@@ -1,7 +1,8 @@
 #include "engine/render/gl/GlShader.h"
 
+#include <cctype>
+#include <charconv>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -31,16 +32,17 @@ std::string InfoLog(GLuint object, bool isProgram) {
 // The driver numbers each piece by the source number its #line gives it ("2:14(3): error");
 // the log reads better with the piece's file in its place.
 std::string WithFiles(const std::string& log, const std::vector<GlShader::Source>& pieces) {
-  static const std::regex kPlace(R"(^(\d+):(\d+))");
   std::istringstream in(log);
   std::string out;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, kPlace)) {
-      const size_t piece = std::stoul(m[1].str());
-      if (piece < pieces.size())
-        line = "Shaders/" + pieces[piece].file + ":" + m[2].str() + m.suffix().str();
-    }
+    size_t piece = 0;
+    const auto [colon, ec] = std::from_chars(line.data(), line.data() + line.size(), piece);
+    const bool placed = ec == std::errc() && colon != line.data() + line.size() && *colon == ':' &&
+                        colon + 1 != line.data() + line.size() &&
+                        std::isdigit(static_cast<unsigned char>(colon[1]));
+    if (placed && piece < pieces.size())
+      line =
+          "Shaders/" + pieces[piece].file + line.substr(static_cast<size_t>(colon - line.data()));
     out += (out.empty() ? "" : "\n") + line;
   }
   return out;
@@ -119,6 +121,14 @@ bool GlShader::Build(std::string name, const std::vector<Source>& vertex,
     return false;
   }
   return true;
+}
+
+bool GlShader::BuildFiles(std::string name, const std::string& vertexFile,
+                          const std::string& fragmentFile, std::string& error) {
+  std::vector<Source> vertex{{vertexFile, {}}}, fragment{{fragmentFile, {}}};
+  return ReadSource(vertexFile, vertex[0].text, error) &&
+         ReadSource(fragmentFile, fragment[0].text, error) &&
+         Build(std::move(name), vertex, fragment, error);
 }
 
 void GlShader::Use() const {

@@ -31,6 +31,9 @@ class GlShader {
   // program, the stage and the driver's log, each of its complaints at its file and line.
   bool Build(std::string name, const std::vector<Source>& vertex,
              const std::vector<Source>& fragment, std::string& error);
+  // Reads each stage from its one file under "Shaders" and builds them.
+  bool BuildFiles(std::string name, const std::string& vertexFile, const std::string& fragmentFile,
+                  std::string& error);
 
   const std::string& name() const { return name_; }
   unsigned id() const { return program_; }

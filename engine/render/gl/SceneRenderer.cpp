@@ -131,16 +131,6 @@ bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::
   return true;
 }
 
-bool BuildPlain(GlShader& shader, std::string name, const char* vertexFile,
-                const char* fragmentFile, std::string& error) {
-  std::vector<GlShader::Source> vertex(1), fragment(1);
-  vertex[0].file = vertexFile;
-  fragment[0].file = fragmentFile;
-  return GlShader::ReadSource(vertexFile, vertex[0].text, error) &&
-         GlShader::ReadSource(fragmentFile, fragment[0].text, error) &&
-         shader.Build(std::move(name), vertex, fragment, error);
-}
-
 void SetMat4(const GlShader& s, const char* name, const Mat4& m) {
   glUniformMatrix4fv(s.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -192,11 +182,11 @@ bool SceneRenderer::BuildPrograms(std::string& error) {
 
 bool SceneRenderer::Init(std::string& error) {
   if (!BuildPrograms(error)) return false;
-  if (!BuildPlain(depth_, "Depth", "Depth.vert", "Depth.frag", error) ||
-      !BuildPlain(sky_, "Sky", "Sky.vert", "Sky.frag", error) ||
-      !BuildPlain(particle_, "Particle", "Particle.vert", "Particle.frag", error))
+  if (!depth_.BuildFiles("Depth", "Depth.vert", "Depth.frag", error) ||
+      !sky_.BuildFiles("Sky", "Sky.vert", "Sky.frag", error) ||
+      !particle_.BuildFiles("Particle", "Particle.vert", "Particle.frag", error))
     return false;
-  if (!canvases_.Init(error)) return false;
+  if (!canvases_.Init(error) || !smoothing_.Init(error)) return false;
   if (!shadow_.Init()) {
     error = "the shadow map's framebuffer is incomplete";
     return false;
@@ -275,6 +265,8 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     CheckErrors("the shadow pass");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  const bool smoothed =
+      smooth_ && hasCamera && smoothing_.Begin(static_cast<GLuint>(target), widthPx, heightPx);
   glViewport(0, 0, widthPx, heightPx);
   glClearColor(skyBottom_.x, skyBottom_.y, skyBottom_.z, 1);
   glClearStencil(0);
@@ -309,9 +301,16 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindVertexArray(0);
+  if (smoothed) {
+    glBindVertexArray(emptyVao_);
+    smoothing_.Finish(static_cast<GLuint>(target));
+    glBindVertexArray(0);
+    CheckErrors("the edge smoothing pass");
+  }
   meshes_.Collect();
   return stats;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/EdgeSmoothing.h"
 #include "engine/render/gl/GlMeshCache.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlShader.h"
@@ -28,6 +29,7 @@ class SceneRenderer {
   bool Init(std::string& error);
   FrameStats Render(Scene& scene, int widthPx, int heightPx);
   void SetShadows(bool on) { shadows_ = on; }
+  void SetSmoothing(bool on) { smooth_ = on; }
 
  private:
   bool BuildPrograms(std::string& error);
@@ -42,6 +44,8 @@ class SceneRenderer {
   void DrawParticles(const ViewSetup& view, FrameStats& stats);
 
   bool shadows_ = true;
+  bool smooth_ = false;
+  EdgeSmoothing smoothing_;
   // The material programs, in the order the draw list's batches name them.
   std::vector<std::unique_ptr<GlShader>> programs_;
   GlShader depth_;

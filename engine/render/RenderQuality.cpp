@@ -1,0 +1,22 @@
+#include "engine/render/RenderQuality.h"
+
+#include <algorithm>
+
+namespace eng {
+
+bool QualityGovernor::AddFrame(double ms) {
+  if (quality_ == RenderQuality::Low) return false;
+  frames_.push_back(ms);
+  if (frames_.size() < kFramesJudged) return false;
+  const auto middle = frames_.begin() + static_cast<std::ptrdiff_t>(frames_.size() / 2);
+  std::nth_element(frames_.begin(), middle, frames_.end());
+  const bool slow = *middle > kLongFrameMs;
+  frames_.clear();
+  const bool lower = slow && lastSlow_;
+  lastSlow_ = slow && !lower;
+  if (!lower) return false;
+  quality_ = static_cast<RenderQuality>(static_cast<int>(quality_) - 1);
+  return true;
+}
+
+}  // namespace eng
