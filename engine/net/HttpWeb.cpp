@@ -4,8 +4,10 @@
 
 #include <emscripten/fetch.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 // The browser's fetch carries the requests on a page: it verifies certificates itself,
 // and its answers arrive between frames, from the browser's event loop.
@@ -19,14 +21,21 @@ struct Http::Request {
   std::vector<std::string> headerText;
   std::vector<const char*> headerList;
   HttpCallback onDone;
+  size_t maxReply = 0;
   std::optional<HttpResult> result;
 
+  // Closing a fetch in flight reports it as failed to Ended at once, which must not reach
+  // a request being destroyed.
   ~Request() {
-    if (fetch) emscripten_fetch_close(fetch);
+    if (!fetch) return;
+    fetch->userData = nullptr;
+    emscripten_fetch_close(fetch);
   }
 
   static void Ended(emscripten_fetch_t* fetch) {
     auto* request = static_cast<Request*>(fetch->userData);
+    // Cut off by Progress or by the request's end, which settled it already.
+    if (!request) return;
     HttpResult r;
     r.status = fetch->status;
     // The browser reports a refused, dropped or timed-out exchange as status 0.
@@ -36,6 +45,23 @@ struct Http::Request {
     if (fetch->data) r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
     emscripten_fetch_close(fetch);
     request->fetch = nullptr;
+    request->result = std::move(r);
+    request->owner->finished_.push_back(request->id);
+  }
+
+  // The browser keeps a reply in memory until it ends, so one that passes the limit, by
+  // its announced size or by what has arrived, is stopped as soon as that shows.
+  static void Progress(emscripten_fetch_t* fetch) {
+    auto* request = static_cast<Request*>(fetch->userData);
+    if (!request) return;
+    const std::uint64_t arrived = fetch->dataOffset + fetch->numBytes;
+    if (std::max<std::uint64_t>(fetch->totalBytes, arrived) <= request->maxReply) return;
+    fetch->userData = nullptr;
+    request->fetch = nullptr;
+    emscripten_fetch_close(fetch);
+    HttpResult r;
+    r.networkError = true;
+    r.error = "the reply is larger than " + std::to_string(request->maxReply) + " bytes";
     request->result = std::move(r);
     request->owner->finished_.push_back(request->id);
   }
@@ -53,6 +79,7 @@ Http::RequestId Http::Post(std::string url, std::vector<std::uint8_t> body,
   request->owner = this;
   request->body = std::move(body);
   request->onDone = std::move(onDone);
+  request->maxReply = options.maxReplyBytes;
   for (const auto& [name, value] : headers) {
     request->headerText.push_back(name);
     request->headerText.push_back(value);
@@ -72,6 +99,7 @@ Http::RequestId Http::Post(std::string url, std::vector<std::uint8_t> body,
   attr.userData = request.get();
   attr.onsuccess = Request::Ended;
   attr.onerror = Request::Ended;
+  attr.onprogress = Request::Progress;
   request->fetch = emscripten_fetch(&attr, url.c_str());
   if (!request->fetch) {
     HttpResult r;
