@@ -2,7 +2,7 @@
 
 // The coroutine library under the name the compiler looks for: the standard one, or,
 // where the standard library has not caught up with the compiler (the WebAssembly
-// toolchain's), the technical specification's.
+// toolchain's), its experimental forerunner.
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace eng::co {

@@ -78,6 +78,18 @@ Rgb TextureMean(const fs::path& png) {
   return {float(sum[0] / k), float(sum[1] / k), float(sum[2] / k)};
 }
 
+// A minute of a shipped stage with the built-in player, its saves kept in data.
+AppOptions AutoplayOn(int stage, const testing_support::TempDir& data) {
+  eng::AppPaths::SetDataDir(data.path());
+  eng::Prefs::OpenDefault(data.path());
+  AppOptions options;
+  options.headless = true;
+  options.autoplay = true;
+  options.stage = stage;
+  options.seconds = 60;
+  return options;
+}
+
 class SceneRendererTest : public ::testing::Test {
  protected:
   static constexpr int kW = 270;
@@ -110,14 +122,7 @@ TEST_F(SceneRendererTest, AStageInPlayShowsSkyRoadAndADarkPitWhereTheCameraPutsT
   std::string error;
   ASSERT_TRUE(renderer.Init(error)) << error;
   testing_support::TempDir data;
-  eng::AppPaths::SetDataDir(data.path());
-  eng::Prefs::OpenDefault(data.path());
-  AppOptions options;
-  options.headless = true;
-  options.autoplay = true;
-  options.stage = 2;
-  options.seconds = 60;
-  GameSession session(options);
+  GameSession session(AutoplayOn(2, data));
   ASSERT_TRUE(session.Start()) << session.error();
   // Just after the start, before anything has reached the hole.
   while (session.scene().time().time < 0.5) ASSERT_TRUE(session.Step());
@@ -173,14 +178,7 @@ TEST(GlEsFrameTest, AStageFrameDrawsOnGlEsWithNoErrorAndAsOnDesktopGl) {
   eng::Screen::SetSize(kW, kH);
   eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
   testing_support::TempDir data;
-  eng::AppPaths::SetDataDir(data.path());
-  eng::Prefs::OpenDefault(data.path());
-  AppOptions options;
-  options.headless = true;
-  options.autoplay = true;
-  options.stage = 3;
-  options.seconds = 60;
-  GameSession session(options);
+  GameSession session(AutoplayOn(3, data));
   ASSERT_TRUE(session.Start()) << session.error();
   while (session.scene().time().time < 4) ASSERT_TRUE(session.Step());
 
