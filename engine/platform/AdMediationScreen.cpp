@@ -65,6 +65,9 @@ void AdMediationScreen::Build() {
 void AdMediationScreen::Update() {
   if (!ads_) return;
   const auto& shown = ads_->Showing();
+  // The SDK takes the app over as soon as it is asked to show, while the game's own
+  // loading panel is still up; its card follows once the ad has opened.
+  if (shown.has_value() != covered_) Cover(shown.has_value());
   const bool open = shown && ads_->Now() >= shown->opensAt;
   const bool up = onShow_ != Card::None;
   if (open && !up) OpenCard();
@@ -75,6 +78,7 @@ void AdMediationScreen::Update() {
 
 void AdMediationScreen::OnDestroy() {
   if (onShow_ != Card::None) CloseCard();
+  if (covered_) Cover(false);
   Screen::SetBottomInset(0);
 }
 
@@ -86,13 +90,19 @@ void AdMediationScreen::OpenCard() {
   details_->text =
       fmt::format("Ad unit: {}\nNetwork: {}", shown.info.adUnitId, shown.info.networkName);
   card_->SetActive(true);
-  scene().System<AppCover>().Cover();
 }
 
 void AdMediationScreen::CloseCard() {
   onShow_ = Card::None;
   if (GameObject* card = card_.Get()) card->SetActive(false);
-  scene().System<AppCover>().Uncover();
+}
+
+void AdMediationScreen::Cover(bool on) {
+  covered_ = on;
+  if (on)
+    scene().System<AppCover>().Cover();
+  else
+    scene().System<AppCover>().Uncover();
 }
 
 void AdMediationScreen::UpdateCard() {

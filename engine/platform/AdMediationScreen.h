@@ -15,7 +15,8 @@ class AdMediationDesktop;
 // What the ad stand-in shows, drawn with the overlay as an SDK's test mode draws its
 // own screens: a full-screen test ad card that names its ad unit and serving network,
 // counts down and offers its close button once the ad may be closed, and the banner
-// at the bottom centre. While the card is up the game is covered (eng::AppCover).
+// at the bottom centre. From the ad's show until its close the game is covered
+// (eng::AppCover).
 class AdMediationScreen : public Component {
  public:
   // Height of the banner's strip in overlay pixels (a phone banner's 50 points).
@@ -44,6 +45,7 @@ class AdMediationScreen : public Component {
   void CloseCard();
   void UpdateCard();
   void UpdateBanner();
+  void Cover(bool on);
 
   std::shared_ptr<AdMediationDesktop> ads_;
   Ref<GameObject> card_;
@@ -55,6 +57,7 @@ class AdMediationScreen : public Component {
   Ref<GameObject> banner_;
   Ref<Text> bannerLabel_;
   Card onShow_ = Card::None;
+  bool covered_ = false;
   Subscription closeClick_;
 };
 
