@@ -38,7 +38,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   settings.vsync = options.vsync;
   if (!w->window_.Open(settings, error)) return nullptr;
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
-  w->quality_ = eng::QualityGovernor(StoredQuality());
+  // A headless run drawn on screen (a web page's counterpart of offscreen frames)
+  // draws as those do, so the two can be timed against each other.
+  w->quality_ = eng::QualityGovernor(options.headless ? kHeadlessQuality : StoredQuality());
   w->renderer_.SetQuality(w->quality_.quality());
   w->lastFrame_ = Clock::now();
   return w;
@@ -69,6 +71,7 @@ bool GameWindow::Frame(GameSession& session) {
   // Nothing has changed since the last picture.
   if (played == 0) return true;
   const eng::gl::FrameStats drawn = Draw(session);
+  if (options_.headless) renderer_.Finish();
   const auto drawnAt = Clock::now();
   if (ScreenshotDue(session) && !TakeAskedScreenshot()) return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
@@ -80,7 +83,7 @@ bool GameWindow::Frame(GameSession& session) {
   const double ms = std::chrono::duration<double, std::milli>(work).count();
   session.RecordRender(drawn.drawCalls, drawn.triangles, start, ms);
   // Frames that run long cost the picture its dearest parts, for this run and the next.
-  if (quality_.AddFrame(ms)) {
+  if (!options_.headless && quality_.AddFrame(ms)) {
     renderer_.SetQuality(quality_.quality());
     eng::Prefs::Default().SetInt(kQualityKey, static_cast<int>(quality_.quality()));
     spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
@@ -99,6 +102,10 @@ bool GameWindow::PlayDueSteps(GameSession& session, Clock::time_point now, int& 
   steps_.Advance(now - lastFrame_);
   lastFrame_ = now;
   played = 0;
+  if (options_.headless) {
+    played = 1;
+    return session.Step();
+  }
   while (steps_.TakeStep()) {
     ++played;
     if (!session.Step()) return false;
