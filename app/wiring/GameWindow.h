@@ -19,6 +19,10 @@
 // whatever the machine draws, so a slow machine plays at full speed and a run in
 // a window plays exactly like the same run headless. Frame never waits, so a
 // browser's animation loop can call it; the desktop loop waits in between.
+//
+// A headless run in a window (the web page's --headless --render) draws as offscreen
+// frames do instead: one step per drawn frame, whatever the wall clock, at a fixed
+// quality, each frame timed up to the GPU's end of it.
 class GameWindow {
  public:
   static constexpr double kMaxFps = 60;
