@@ -373,7 +373,10 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
   shadow_.Begin();
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.lightViewProj);
-  glDisable(GL_CULL_FACE);
+  // Only faces turned to the sun are drawn: a closed shape's far side lies behind
+  // them in the map, and only the ground, never the casters, reads it.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const Batch& b : list_.shadowBatches()) {
     const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
@@ -385,7 +388,6 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
     stats.triangles += static_cast<long long>(indices / 3) * b.count;
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_CULL_FACE);
 }
 
 void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
