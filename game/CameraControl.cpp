@@ -35,6 +35,10 @@ void CameraControl::Setup(eng::GameObject* target) {
 
 void CameraControl::ActionCamChange(CameraType type, float actionSpeed,
                                     eng::CameraBlend::Style style) {
+  ActionCamChange(type, eng::CameraBlend{style, actionSpeed, {}});
+}
+
+void CameraControl::ActionCamChange(CameraType type, const eng::CameraBlend& blend) {
   const int index = static_cast<int>(type);
   eng::VirtualCamera* next = At(index);
   // Switching off the current view for a set-up that is not there would leave the
@@ -44,10 +48,20 @@ void CameraControl::ActionCamChange(CameraType type, float actionSpeed,
                  gameObject().Path(), index, virtualCameras.size());
     return;
   }
-  if (eng::CameraBrain* brain = cameraBrain.Get()) brain->defaultBlend = {style, actionSpeed, {}};
+  if (eng::CameraBrain* brain = cameraBrain.Get()) brain->defaultBlend = blend;
   if (eng::VirtualCamera* current = At(currentRenderCamera)) current->gameObject().SetActive(false);
   next->gameObject().SetActive(true);
   currentRenderCamera = index;
+}
+
+float CameraControl::ViewDistanceRatio(CameraType type) const {
+  const eng::VirtualCamera* next = At(static_cast<int>(type));
+  const eng::GameObject* target = next ? next->follow.Get() : nullptr;
+  const eng::Camera* camera = mainCamera.Get();
+  if (!target || !camera) return 1;
+  const float now = glm::length(camera->transform().position() - target->transform().position());
+  const float then = glm::length(next->followOffset);
+  return now > 1e-3f && then > 1e-3f ? then / now : 1;
 }
 
 eng::VirtualCamera* CameraControl::GetCurrentVirtualCamera() const {

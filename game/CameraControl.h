@@ -29,6 +29,12 @@ class CameraControl : public eng::Component {
   // Turns the set-up of type on, and the one of the last request off, blending over
   // actionSpeed seconds in style. A type with no set-up is ignored (logged).
   void ActionCamChange(CameraType type, float actionSpeed, eng::CameraBlend::Style style);
+  // The same with a blend of any shape, a curve of its own included.
+  void ActionCamChange(CameraType type, const eng::CameraBlend& blend);
+  // How far the set-up of type stands from what it follows, over how far the main
+  // camera stands from it now: above 1 for a view further back. 1 when either is
+  // unknown.
+  float ViewDistanceRatio(CameraType type) const;
   eng::VirtualCamera* GetCurrentVirtualCamera() const;
   eng::Camera* GetMainCamera() const { return mainCamera.Get(); }
 

@@ -31,6 +31,7 @@
 #include "hole/GroundControl.h"
 #include "hole/Hole.h"
 #include "hole/HoleTrigger.h"
+#include "hole/LevelUpPull.h"
 #include "hole/VeerManualTranslate.h"
 #include "hud/GameCanvas.h"
 #include "obstacles/Obstacle.h"
@@ -52,10 +53,6 @@ constexpr int kReviewStage = 5;
 constexpr float kFadeTime = 0.2f;
 constexpr float kFadeInDelay = 0.4f;
 constexpr float kOffsetTweenDelay = 0.3f;
-// The camera's pull back at a level-up starts and ends gently: the hole has grown
-// before the view has moved much, and the wider view then settles in.
-constexpr float kLevelUpCameraTime = 2.0f;
-constexpr eng::CameraBlend::Style kLevelUpCameraStyle = eng::CameraBlend::Style::EaseInOut;
 constexpr float kLevelUpGroundTime = 1.5f;
 constexpr float kResizeTime = 0.5f;
 constexpr const char* kInterstitialPlacement = "IS";
@@ -495,16 +492,17 @@ void GameManager::ChangeHoleSubLevel(int subLevel, bool rescaleAnim) {
   if (subLevel >= max && holeLevel + 1 < levels) {
     holeSubLevel = 0;
     holeLevel = std::clamp(holeLevel + 1, 0, levels - 1);
-    if (CameraControl* cam = cameraControl.Get()) {
-      if (holeLevel == 1)
-        cam->ActionCamChange(CameraType::LEVEL2, kLevelUpCameraTime, kLevelUpCameraStyle);
-      else if (holeLevel == 2)
-        cam->ActionCamChange(CameraType::LEVEL3, kLevelUpCameraTime, kLevelUpCameraStyle);
-    }
+    const CameraType view = holeLevel == 1 ? CameraType::LEVEL2 : CameraType::LEVEL3;
+    CameraControl* cam = cameraControl.Get();
+    const LevelUpPull pull(cam ? cam->ViewDistanceRatio(view) : 1.0f);
+    if (cam) cam->ActionCamChange(view, pull.Blend());
     IncreaseGround(kLevelUpGroundTime);
     OnChangeHoleLevel.Raise();
     Hole* hole = holeObject.Get();
-    if (hole) hole->ScaleUILevelUp(1.0f);
+    if (hole) {
+      hole->ScaleUILevelUp(1.0f);
+      hole->LevelUpSwell(pull);
+    }
     ChangeFog();
     if (SaveManager::Instance && SaveManager::Instance->GetHaptics())
       eng::Haptics::Get().Play(eng::HapticPattern::Failure);

@@ -91,8 +91,10 @@ void Hole::Start() {
   IgnoreCutOutForObstacleLayers();
   StartSequence(MagnetLoop());
   MakeHoleMesh();
-  if (eng::Renderer* r = modelRenderer.Get())
+  if (eng::Renderer* r = modelRenderer.Get()) {
     if (auto m = r->sharedMaterial()) defaultColor = m->GetColor(kMainColor);
+    modelScale_ = r->transform().localScale();
+  }
   if (auto* model = dynamic_cast<eng::MeshRenderer*>(modelRenderer.Get()))
     pit_.Create(gameObject(), *model);
   if (GameManager* gm = GameManager::Instance)
@@ -204,6 +206,25 @@ eng::Sequence Hole::PulseIndicator(float duration) {
     p += time().deltaTime / duration;
     co_await eng::NextFrame{};
   }
+}
+
+void Hole::LevelUpSwell(const LevelUpPull& pull) {
+  StopSequence(swellSequence_);
+  swellSequence_ = StartSequence(Swell(pull));
+}
+
+eng::Sequence Hole::Swell(LevelUpPull pull) {
+  const eng::Renderer* start = modelRenderer.Get();
+  if (!start) co_return;
+  const float from = start->transform().localScale().x / modelScale_.x;
+  for (float elapsed = 0; elapsed < pull.duration(); elapsed += time().deltaTime) {
+    eng::Renderer* model = modelRenderer.Get();
+    if (!model) co_return;
+    const float f = pull.Swell(elapsed, from);
+    model->transform().SetLocalScale({modelScale_.x * f, modelScale_.y, modelScale_.z * f});
+    co_await eng::NextFrame{};
+  }
+  if (eng::Renderer* model = modelRenderer.Get()) model->transform().SetLocalScale(modelScale_);
 }
 
 void Hole::OnStateChanged() {

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "hole/HolePit.h"
 #include "hole/KeyframeCurve.h"
+#include "hole/LevelUpPull.h"
 
 namespace eng {
 class Collider;
@@ -55,6 +56,9 @@ class Hole : public eng::Component {
   void AddMagnet(Obstacle* obs);
   void MagnetEffect(float time);
   void ScaleUILevelUp(float time);
+  // Draws the opening swelling past its size and settling back over the level-up's
+  // pull; what falls in is unchanged.
+  void LevelUpSwell(const LevelUpPull& pull);
   void HitEffect();
 
   GroundControl* GetGroundGenerator() const;
@@ -105,9 +109,13 @@ class Hole : public eng::Component {
   eng::Sequence MagnetLoop();
   eng::Sequence ReScale(float duration, float scale);
   eng::Sequence PulseIndicator(float duration);
+  eng::Sequence Swell(LevelUpPull pull);
   eng::Sequence Flash(int count, float interval);
   eng::Sequence TipOver(eng::Ref<Obstacle> obs, float duration, float angle);
 
   eng::Subscription stateSubscription_;
   HolePit pit_;
+  eng::SequenceHandle swellSequence_;
+  // The model's own scale, which the swell widens.
+  eng::Vec3 modelScale_{1, 1, 1};
 };

@@ -49,6 +49,12 @@ void CameraBrain::LateUpdate() {
     blend_ = defaultBlend;
     blending_ = !first && !blend_.isCut();
     from_ = CurrentView();
+    // A view left in the middle of a blend has no set-up of its own to follow: it
+    // keeps its place beside what the new set-up follows, so a target that moves on
+    // does not leave it behind.
+    fromTarget_.Reset(next->follow.Get());
+    if (const GameObject* t = fromTarget_.Get())
+      fromOffset_ = from_.position - t->transform().position();
     // The switch happened during this frame, so the frame's time counts.
     blendStart_ = time().time - time().deltaTime;
   }
@@ -68,6 +74,8 @@ void CameraBrain::LateUpdate() {
   if (VirtualCamera* old = previous_.Get()) {
     old->UpdatePose();
     from_ = old->State();
+  } else if (const GameObject* t = fromTarget_.Get()) {
+    from_.position = t->transform().position() + fromOffset_;
   }
   Apply(CameraState::Blend(from_, target, blendWeight()));
 }

@@ -13,8 +13,8 @@ class VirtualCamera;
 // set-up changes, the camera moves from the old set-up's view to the new one's over
 // the default blend, both still following their target, so a blend behind a moving
 // hole never lags behind it; a change in the middle of a blend starts from the view
-// on screen; the first set-up it sees, and a cut or zero-length blend, take
-// over at once. Runs in LateUpdate, after everything has moved for the frame.
+// on screen, carried along with the target; the first set-up it sees, and a cut or zero-length
+// blend, take over at once. Runs in LateUpdate, after everything has moved for the frame.
 class CameraBrain : public Component {
  public:
   const char* TypeName() const override { return "CameraBrain"; }
@@ -38,6 +38,9 @@ class CameraBrain : public Component {
   Ref<VirtualCamera> previous_;
   CameraBlend blend_;
   CameraState from_;
+  // What the live set-up follows, and where the view blended away from stood beside it.
+  Ref<GameObject> fromTarget_;
+  Vec3 fromOffset_{0, 0, 0};
   double blendStart_ = 0;  // game time
   float blendElapsed_ = 0;
   bool blending_ = false;

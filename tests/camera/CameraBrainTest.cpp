@@ -134,6 +134,30 @@ TEST_F(CameraBrainTest, InterruptedBlendStartsFromWhatIsOnScreen) {
   EXPECT_NEAR(CameraPosition().y, midway + (20 - midway) / 60.0f, 1e-3f);
 }
 
+// A change that lands in the middle of a blend has no set-up to blend from; the view
+// it starts from still rides along with the hole, or a hole rolling on at speed would
+// draw away from the camera until the new view took over.
+TEST_F(CameraBrainTest, InterruptedBlendBehindAMovingHoleKeepsUpWithIt) {
+  VirtualCamera* a = SetUp("A", {0, 10, -10}, 60, true);
+  VirtualCamera* b = SetUp("B", {0, 20, -20}, 60, false);
+  VirtualCamera* c = SetUp("C", {0, 30, -30}, 60, false);
+  Frames(1);
+  Switch(a, b, {Style::Linear, 1.0f, {}});
+  RunFor(0.5f);
+  const Vec3 behind = CameraPosition() - hole->transform().position();
+  Switch(b, c, {Style::Linear, 1.0f, {}});
+  for (int i = 0; i < 30; ++i) {
+    hole->transform().SetPosition(hole->transform().position() + Vec3(0, 0, 0.5f));
+    Frames(1);
+  }
+  const float w = brain->blendWeight();
+  const Vec3 expected = hole->transform().position() + behind + (Vec3(0, 30, -30) - behind) * w;
+  // The view on screen was placed before the hole's move in the frame of the switch;
+  // left behind, the camera would trail by fifteen.
+  EXPECT_NEAR(CameraPosition().z, expected.z, 0.5f);
+  EXPECT_NEAR(CameraPosition().y, expected.y, 1e-3f);
+}
+
 TEST_F(CameraBrainTest, LookAtTurnsTheViewTowardItsTarget) {
   VirtualCamera* vc = SetUp("End", {0, 10, -10}, 60, true);
   vc->lookAt = hole;

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "engine/core/Resources.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/UrlOpenerDesktop.h"
 #include "engine/platform/VideoPlayerDesktop.h"
 #include "engine/ui/Image.h"
@@ -139,6 +147,27 @@ TEST(PromoLink, AHeadlessOpenerOnlyLogsTheAddress) {
   opener.Open("file:///etc/passwd");
   EXPECT_EQ(log.Count("opening https://example.com/store (not launched in this run)"), 1u);
   EXPECT_EQ(log.Count("not opening \"file:///etc/passwd\""), 1u);
+}
+
+// The opener hands the address on and exits at once; the next frame collects it, so it
+// does not linger as a zombie until another address is opened.
+TEST(PromoLink, AnOpenerThatHasExitedIsCollectedByTheNextFrame) {
+  testing_support::TempDir bin;
+  WriteFile(bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+  auto opener = std::make_shared<eng::UrlOpenerDesktop>(true);
+  eng::Platform::Install<eng::UrlOpener>(opener);
+  opener->Open("https://example.com/store");
+  setenv("PATH", path.c_str(), 1);
+
+  siginfo_t exited{};
+  ASSERT_EQ(waitid(P_ALL, 0, &exited, WEXITED | WNOWAIT), 0) << "the opener never started";
+  eng::Platform::Poll();
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the exited opener is still a zombie";
+  EXPECT_EQ(errno, ECHILD);
+  eng::Platform::Clear();
 }
 
 }  // namespace

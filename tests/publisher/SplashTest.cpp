@@ -9,12 +9,15 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "publisher/AsyncSceneTransfer.h"
 #include "publisher/LarkspurSplash.h"
+#include "publisher/PublisherSettings.h"
+#include "publisher/Tidemark.h"
 #include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
@@ -39,7 +42,15 @@ class Splash : public testing_support::SceneTest {
     WriteFile(assets / "Scenes/Game.json", R"({"objects": [{"name": "Game Root"}]})");
     eng::Resources::SetRoot(assets.path());
   }
-  void TearDown() override { eng::Resources::SetRoot(HOLE_SOURCE_ASSETS); }
+  // The start-up scene's publisher services start process-wide state (the reporting
+  // library, the settings, the platform's services); ended here as the game ends them at
+  // exit, or the next test in this process would find them started.
+  void TearDown() override {
+    Larkspur::Tidemark::Shutdown(0);
+    Larkspur::PublisherSettings::Reset();
+    eng::Platform::Clear();
+    eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);
+  }
 
   // One frame, with a short pause so the background parse gets its time.
   void Step() {
