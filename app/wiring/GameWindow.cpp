@@ -40,7 +40,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
   // A headless run drawn on screen (a web page's counterpart of offscreen frames)
   // draws as those do, so the two can be timed against each other.
-  w->quality_ = eng::QualityGovernor(options.headless ? kHeadlessQuality : StoredQuality());
+  w->quality_ =
+      eng::QualityGovernor(options.headless ? kHeadlessQuality : eng::StoredRenderQuality());
   w->renderer_.SetQuality(w->quality_.quality());
   w->lastFrame_ = Clock::now();
   return w;
@@ -82,20 +83,25 @@ bool GameWindow::Frame(GameSession& session) {
   const auto work = (drawnAt - start) + (Clock::now() - swapStart);
   const double ms = std::chrono::duration<double, std::milli>(work).count();
   session.RecordRender(drawn.drawCalls, drawn.triangles, start, ms);
-  // Frames that run long cost the picture its dearest parts, for this run and the next.
-  if (!options_.headless && quality_.AddFrame(ms)) {
-    renderer_.SetQuality(quality_.quality());
-    eng::Prefs::Default().SetInt(kQualityKey, static_cast<int>(quality_.quality()));
-    spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
-                 static_cast<int>(quality_.quality()));
-  }
+  if (!options_.headless) FollowQuality(ms);
   return true;
 }
 
-eng::RenderQuality GameWindow::StoredQuality() {
-  const int stored =
-      eng::Prefs::Default().GetInt(kQualityKey, static_cast<int>(eng::RenderQuality::High));
-  return static_cast<eng::RenderQuality>(std::clamp(stored, 0, 2));
+void GameWindow::FollowQuality(double frameMs) {
+  // A quality the player has just chosen is drawn from the next frame on, and the
+  // long frames are judged afresh from it.
+  const eng::RenderQuality chosen = eng::StoredRenderQuality();
+  if (chosen != quality_.quality()) {
+    quality_ = eng::QualityGovernor(chosen);
+    renderer_.SetQuality(chosen);
+    return;
+  }
+  // Frames that run long cost the picture its dearest parts, for this run and the next.
+  if (!quality_.AddFrame(frameMs)) return;
+  renderer_.SetQuality(quality_.quality());
+  eng::StoreRenderQuality(quality_.quality());
+  spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
+               static_cast<int>(quality_.quality()));
 }
 
 bool GameWindow::PlayDueSteps(GameSession& session, Clock::time_point now, int& played) {

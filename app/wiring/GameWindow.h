@@ -25,9 +25,6 @@
 // quality, each frame timed up to the GPU's end of it.
 class GameWindow {
  public:
-  // The picture's quality as the player's machine last managed it.
-  static constexpr const char* kQualityKey = "QUALITY";
-
   static constexpr double kMaxFps = 60;
   // The game keeps its speed down to this many drawn frames a second, whatever its
   // step rate; a slower machine plays slower rather than falling ever further behind.
@@ -39,8 +36,6 @@ class GameWindow {
   // False once the run is over: its limit reached, Esc, the window closed, or a
   // fatal error (then error() or the session's error() says which).
   bool Frame(GameSession& session);
-  // The stored quality, High until frames have run long.
-  static eng::RenderQuality StoredQuality();
   // Sleeps until the next step is due, drawing at most kMaxFps frames a second.
   void WaitForNextFrame() const;
   // Why the window stopped the run (the asked-for screenshot could not be saved).
@@ -54,6 +49,8 @@ class GameWindow {
   bool PlayDueSteps(GameSession& session, Clock::time_point now, int& played);
   bool ScreenshotDue(GameSession& session) const;
   eng::gl::FrameStats Draw(GameSession& session);
+  // Frames that run long lower the quality; a choice on the settings panel sets it.
+  void FollowQuality(double frameMs);
   bool SaveScreenshot(const std::filesystem::path& file);
   bool TakeAskedScreenshot();
   std::filesystem::path NextScreenshotFile() const;
