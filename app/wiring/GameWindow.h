@@ -24,6 +24,9 @@ class GameWindow {
   // The picture's quality as the player's machine last managed it.
   static constexpr const char* kQualityKey = "QUALITY";
 
+  // The window's first picture, before anything is drawn: the splash's backdrop.
+  static constexpr eng::Color kFirstColour{1, 1, 1, 1};
+
   static constexpr double kMaxFps = 60;
   // The game keeps its speed down to this many drawn frames a second, whatever its
   // step rate; a slower machine plays slower rather than falling ever further behind.
