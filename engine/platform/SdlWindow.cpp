@@ -95,8 +95,8 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // Shown by Show once there is something to see: mapped at once, it would stay black
   // while the context is made.
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                 SDL_WINDOW_HIDDEN;
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   int width = s.width, height = s.height;
   SDL_DisplayMode desktop{};
   // A window made at its windowed size and left to the window manager to enlarge
@@ -107,8 +107,8 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
     width = desktop.w;
     height = desktop.h;
   }
-  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, flags);
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
   if (!window_) {
     error = "cannot open a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
             " window: " + SdlError();
