@@ -30,8 +30,7 @@ add_library(hole_deps INTERFACE)
 target_link_libraries(hole_deps INTERFACE
   Threads::Threads SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto
   spdlog::spdlog fmt::fmt nlohmann_json::nlohmann_json glm::glm
-  PkgConfig::BULLET PkgConfig::HTTPLIB SDL2::SDL2 ${SDL2_MIXER_LIBRARY}
-  PkgConfig::EPOXY PkgConfig::EGL)
+  PkgConfig::BULLET PkgConfig::HTTPLIB PkgConfig::EPOXY PkgConfig::EGL ${CMAKE_DL_LIBS})
 # Third-party headers are system headers: their warnings are not ours to fix.
 target_include_directories(hole_deps SYSTEM INTERFACE /usr/include/tweeny /usr/include/stb)
 target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
@@ -40,4 +39,11 @@ target_compile_definitions(hole_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EX
   ENG_DEFAULT_FONT="${hole_default_font}")
 # The overlay's texts: TrueType glyphs rasterised by SDL2_ttf.
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
-target_link_libraries(hole_deps INTERFACE PkgConfig::SDL2TTF)
+# The window, the sound and the font libraries are loaded when first needed
+# (engine/platform/SdlLibraries), so the programs see their headers and do not link them.
+target_include_directories(hole_deps SYSTEM INTERFACE
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:PkgConfig::SDL2TTF,INTERFACE_INCLUDE_DIRECTORIES>)
+# For the tests and benchmarks that call these libraries themselves.
+add_library(hole_sdl INTERFACE)
+target_link_libraries(hole_sdl INTERFACE SDL2::SDL2 ${SDL2_MIXER_LIBRARY} PkgConfig::SDL2TTF)

@@ -38,9 +38,10 @@ endif()
 
 # A file named *Web.cpp is the web build's side of a platform difference; the files in
 # hole_desktop_only are the desktop's side, where the browser has no counterpart
-# (EGL offscreen frames, libcurl).
+# (EGL offscreen frames, libcurl, loading libraries at run time).
 set(hole_desktop_only
-  engine/render/gl/EglContext.cpp engine/net/Http.cpp app/wiring/OffscreenFrames.cpp)
+  engine/render/gl/EglContext.cpp engine/net/Http.cpp app/wiring/OffscreenFrames.cpp
+  engine/platform/SdlLibraries.cpp)
 function(hole_platform_sources var)
   set(kept)
   foreach(src ${${var}})

@@ -32,6 +32,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/platform/AudioDesktop.h"
 #include "engine/platform/DesktopSdks.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Screen.h"
 #include "game/AssetPaths.h"
@@ -212,6 +213,10 @@ GameSession::GameSession(AppOptions options)
   // ended; a window plays until it is closed.
   if (options_.headless && !options_.frames && !options_.seconds && !options_.replayFile)
     options_.seconds = options_.stages ? kSecondsPerStage * *options_.stages : 120.0;
+}
+
+GameSession::InstalledServices::~InstalledServices() {
+  eng::Platform::Clear();
 }
 
 GameSession::~GameSession() {

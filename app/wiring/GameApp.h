@@ -114,6 +114,12 @@ class GameSession {
  private:
   void OnGameSceneLoaded();
 
+  // Declared first so it ends last, once the scene is gone: the platform services Start
+  // installed are removed, and the analytics stand-in's worker is joined while the game's
+  // objects still live instead of racing the process's exit.
+  struct InstalledServices {
+    ~InstalledServices();
+  } services_;
   AppOptions options_;
   std::unique_ptr<eng::Scene> scene_;
   std::unique_ptr<InputRouter> input_;

@@ -24,11 +24,23 @@ namespace eng {
 
 using namespace physics_internal;
 
+namespace {
+// Bullet's pools come with room for 4096 contacts and collision algorithms, some megabytes
+// written through at every world's start; a stage keeps about 120 at its busiest. Past a
+// pool's room Bullet allocates from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+}  // namespace
+
 // ---- world ------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene),
-      config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       pairCache_(std::make_unique<RefoundPairCache>()),
       broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),

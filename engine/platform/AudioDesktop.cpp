@@ -1,13 +1,12 @@
 #include "engine/platform/AudioDesktop.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Resources.h"
+#include "engine/platform/SdlLibraries.h"
 
 namespace eng {
 
@@ -22,36 +21,43 @@ int MixVolume(float v) {
 }  // namespace
 
 std::unique_ptr<AudioDesktop> AudioDesktop::Open(std::string& warning) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    warning = std::string("no sound device (") + SDL_GetError() + ")";
+  std::string why;
+  const SdlFunctions* sdl = SdlLibraries::LoadSdl(why);
+  const MixerFunctions* mix = sdl ? SdlLibraries::LoadMixer(why) : nullptr;
+  if (!mix) {
+    warning = "the sound library cannot be loaded (" + why + ")";
+    return nullptr;
+  }
+  if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    warning = std::string("no sound device (") + sdl->SDL_GetError() + ")";
     return nullptr;
   }
   // The mix is always 16-bit stereo, whatever the device takes (SDL converts): the
   // effect mixer and the pitched copies work on that layout.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-    warning = std::string("the sound device cannot be opened (") + Mix_GetError() + ")";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (mix->Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+    warning = std::string("the sound device cannot be opened (") + sdl->SDL_GetError() + ")";
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   int rate = kRate, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
-  std::unique_ptr<AudioDesktop> audio(new AudioDesktop(rate));
-  Mix_SetPostMix(&AudioDesktop::MixEffects, audio.get());
+  mix->Mix_QuerySpec(&rate, &format, &channels);
+  std::unique_ptr<AudioDesktop> audio(new AudioDesktop(*sdl, *mix, rate));
+  mix->Mix_SetPostMix(&AudioDesktop::MixEffects, audio.get());
   return audio;
 }
 
 AudioDesktop::~AudioDesktop() {
-  Mix_SetPostMix(nullptr, nullptr);
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
+  mix_.Mix_SetPostMix(nullptr, nullptr);
+  mix_.Mix_HaltMusic();
+  if (music_) mix_.Mix_FreeMusic(music_);
   for (auto& [path, sound] : sounds_) {
-    for (auto& [key, copy] : sound.pitched) Mix_FreeChunk(copy.first);
-    if (sound.chunk) Mix_FreeChunk(sound.chunk);
+    for (auto& [key, copy] : sound.pitched) mix_.Mix_FreeChunk(copy.first);
+    if (sound.chunk) mix_.Mix_FreeChunk(sound.chunk);
   }
-  Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mix_.Mix_CloseAudio();
+  sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 AudioDesktop::Sound* AudioDesktop::Find(std::string_view path) {
@@ -60,8 +66,8 @@ AudioDesktop::Sound* AudioDesktop::Find(std::string_view path) {
     Sound sound;
     std::string error;
     if (auto file = Resources::Resolve(path, kExtension, &error)) {
-      sound.chunk = Mix_LoadWAV(file->string().c_str());
-      if (!sound.chunk) error = file->string() + ": " + Mix_GetError();
+      sound.chunk = mix_.Mix_LoadWAV(file->string().c_str());
+      if (!sound.chunk) error = file->string() + ": " + sdl_.SDL_GetError();
     }
     if (!sound.chunk) spdlog::warn("audio: {} stays silent: {}", path, error);
     it = sounds_.emplace(std::string(path), std::move(sound)).first;
@@ -88,8 +94,8 @@ Mix_Chunk* AudioDesktop::Pitched(Sound& sound, float pitch) {
     for (size_t c = 0; c < 2; ++c)
       out[2 * i + c] = static_cast<short>(src[2 * a + c] * (1 - f) + src[2 * b + c] * f);
   }
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out.data()),
-                                       static_cast<Uint32>(out.size() * sizeof(short)));
+  Mix_Chunk* chunk = mix_.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out.data()),
+                                            static_cast<Uint32>(out.size() * sizeof(short)));
   if (!chunk) return sound.chunk;
   sound.pitched.emplace(key, std::make_pair(chunk, std::move(out)));
   return chunk;
@@ -122,28 +128,28 @@ void AudioDesktop::PlayMusic(std::string_view path) {
   StopMusic();
   std::string error;
   if (auto file = Resources::Resolve(path, kExtension, &error)) {
-    music_ = Mix_LoadMUS(file->string().c_str());
-    if (!music_) error = file->string() + ": " + Mix_GetError();
+    music_ = mix_.Mix_LoadMUS(file->string().c_str());
+    if (!music_) error = file->string() + ": " + sdl_.SDL_GetError();
   }
   musicPath_ = path;
   if (!music_) {
     spdlog::warn("audio: music {} stays silent: {}", path, error);
     return;
   }
-  Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
-  Mix_PlayMusic(music_, -1);
+  mix_.Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
+  mix_.Mix_PlayMusic(music_, -1);
 }
 
 void AudioDesktop::StopMusic() {
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
+  mix_.Mix_HaltMusic();
+  if (music_) mix_.Mix_FreeMusic(music_);
   music_ = nullptr;
   musicPath_.clear();
 }
 
 void AudioDesktop::SetMusicVolume(float volume) {
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (!muted_) Mix_VolumeMusic(MixVolume(musicVolume_));
+  if (!muted_) mix_.Mix_VolumeMusic(MixVolume(musicVolume_));
 }
 
 void AudioDesktop::SetMuted(bool muted) {
@@ -152,7 +158,7 @@ void AudioDesktop::SetMuted(bool muted) {
     const std::lock_guard lock(mixing_);
     mixer_.StopAll();
   }
-  Mix_VolumeMusic(muted ? 0 : MixVolume(musicVolume_));
+  mix_.Mix_VolumeMusic(muted ? 0 : MixVolume(musicVolume_));
 }
 
 void AudioDesktop::Preload(const std::vector<std::string>& paths) {

@@ -14,13 +14,17 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
 
+struct MixerFunctions;
+struct SdlFunctions;
+
 // Plays through SDL2_mixer: its music stream, and the effects mixed over it by an
 // EffectMixer that keeps the sum from clipping. A sound file that is missing or
 // unreadable is reported once by path and then stays silent.
 class AudioDesktop : public Audio {
  public:
-  // Opens the sound device. Null when there is none (a machine without sound, a CI
-  // runner): `warning` then says why, and the caller keeps the game silent.
+  // Loads the sound library and opens the sound device. Null when either is missing (a
+  // machine without sound, a CI runner): `warning` then says why, and the caller keeps
+  // the game silent.
   static std::unique_ptr<AudioDesktop> Open(std::string& warning);
   ~AudioDesktop() override;
   AudioDesktop(const AudioDesktop&) = delete;
@@ -39,7 +43,8 @@ class AudioDesktop : public Audio {
   int playingEffects();
 
  private:
-  explicit AudioDesktop(int sampleRate) : mixer_(sampleRate) {}
+  AudioDesktop(const SdlFunctions& sdl, const MixerFunctions& mix, int sampleRate)
+      : sdl_(sdl), mix_(mix), mixer_(sampleRate) {}
   // SDL_mixer's last stage, on the sound thread: the effects go over the music.
   static void MixEffects(void* self, unsigned char* stream, int bytes);
 
@@ -51,6 +56,8 @@ class AudioDesktop : public Audio {
   Sound* Find(std::string_view path);
   Mix_Chunk* Pitched(Sound& sound, float pitch);
 
+  const SdlFunctions& sdl_;
+  const MixerFunctions& mix_;
   std::map<std::string, Sound, std::less<>> sounds_;
   Mix_Music* music_ = nullptr;
   std::string musicPath_;

@@ -1,12 +1,11 @@
 #include "engine/platform/SdlWindow.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "engine/platform/SdlLibraries.h"
 #include "engine/ui/Screen.h"
 
 namespace eng {
@@ -45,17 +44,17 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
   }
 }
 
-std::string SdlError() {
-  const char* e = SDL_GetError();
+std::string SdlError(const SdlFunctions& sdl) {
+  const char* e = sdl.SDL_GetError();
   return e && *e ? e : "unknown error";
 }
 
 }  // namespace
 
 SdlWindow::~SdlWindow() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (context_) sdl_->SDL_GL_DeleteContext(context_);
+  if (window_) sdl_->SDL_DestroyWindow(window_);
+  if (sdlStarted_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
@@ -69,30 +68,36 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
     return false;
   }
 #endif
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = "cannot open a window (no display? run with --headless): " + SdlError();
+  std::string why;
+  sdl_ = SdlLibraries::LoadSdl(why);
+  if (!sdl_) {
+    error = "cannot open a window: the window library cannot be loaded (" + why + ")";
+    return false;
+  }
+  if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = "cannot open a window (no display? run with --headless): " + SdlError(*sdl_);
     return false;
   }
   sdlStarted_ = true;
   // Touch screens send finger events; the copies SDL makes of them as mouse
   // events would press twice.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl_->SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl_->SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #ifdef __EMSCRIPTEN__
   // A browser's WebGL2 is OpenGL ES 3.0.
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   constexpr const char* kContextNeeded = "WebGL2 (OpenGL ES 3.0)";
 #else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   constexpr const char* kContextNeeded = "an OpenGL 3.3 core context";
 #endif
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl_->SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // Shown by Show once there is something to see: mapped at once, it would stay black
   // while the context is made.
   Uint32 flags =
@@ -102,34 +107,34 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
   // A window made at its windowed size and left to the window manager to enlarge
   // stays that size where no manager does it, while SDL takes it for the whole
   // screen; made at the screen's size it fills the screen either way.
-  if (s.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+  if (s.fullscreen && sdl_->SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     width = desktop.w;
     height = desktop.h;
   }
-  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, flags);
+  window_ = sdl_->SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
   if (!window_) {
     error = "cannot open a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-            " window: " + SdlError();
+            " window: " + SdlError(*sdl_);
     return false;
   }
-  context_ = SDL_GL_CreateContext(window_);
+  context_ = sdl_->SDL_GL_CreateContext(window_);
   if (!context_) {
     error = std::string("cannot create ") + kContextNeeded +
-            " (the game needs it to draw): " + SdlError();
+            " (the game needs it to draw): " + SdlError(*sdl_);
     return false;
   }
-  SDL_GL_MakeCurrent(window_, context_);
+  sdl_->SDL_GL_MakeCurrent(window_, context_);
   // A driver that cannot turn vsync off keeps it; the frame cap holds either way.
-  SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+  sdl_->SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
   UpdateSize();
   return true;
 }
 
 void SdlWindow::UpdateSize() {
-  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  sdl_->SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  sdl_->SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
   windowWidth_ = std::max(1, windowWidth_);
   windowHeight_ = std::max(1, windowHeight_);
   Screen::SetSurfaceSize(drawableWidth_, drawableHeight_);
@@ -144,10 +149,10 @@ Vec2 SdlWindow::ToOverlay(float windowX, float windowY) const {
 SdlWindow::Events SdlWindow::Poll(std::vector<InputEvent>& input) {
   Events events;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(&e, events, input);
+  while (sdl_->SDL_PollEvent(&e)) Translate(&e, events, input);
   // A switch to or from the full screen does not always come with a size event.
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  sdl_->SDL_GL_GetDrawableSize(window_, &w, &h);
   if (w != drawableWidth_ || h != drawableHeight_) {
     UpdateSize();
     events.resized = true;
@@ -239,12 +244,12 @@ void SdlWindow::ReleaseAll(std::vector<InputEvent>& input) {
 }
 
 void SdlWindow::Show() {
-  SDL_ShowWindow(window_);
+  sdl_->SDL_ShowWindow(window_);
   UpdateSize();
 }
 
 void SdlWindow::Swap() {
-  SDL_GL_SwapWindow(window_);
+  sdl_->SDL_GL_SwapWindow(window_);
 }
 
 }  // namespace eng

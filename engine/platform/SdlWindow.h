@@ -9,6 +9,8 @@ struct SDL_Window;
 
 namespace eng {
 
+struct SdlFunctions;
+
 struct WindowSettings {
   int width = 540;
   int height = 960;
@@ -54,6 +56,7 @@ class SdlWindow {
   void Translate(const void* sdlEvent, Events& events, std::vector<InputEvent>& input);
   void ReleaseAll(std::vector<InputEvent>& input);
 
+  const SdlFunctions* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool sdlStarted_ = false;

@@ -21,6 +21,8 @@ namespace eng {
 namespace {
 
 constexpr size_t kHeaderSize = 100;
+// A leaf page's own header; its cell pointers follow.
+constexpr size_t kLeafHeaderSize = 8;
 constexpr std::array<unsigned char, 16> kMagic{'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                                'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
@@ -113,6 +115,35 @@ bool ReadColumn(std::uint64_t type, const unsigned char*& body, const unsigned c
 
 bool ValidPageSize(unsigned size) {
   return size == 1 || (size >= 512 && size <= 32768 && (size & (size - 1)) == 0);
+}
+
+struct Row {
+  std::uint64_t rowid;
+  std::string key;
+  PrefsValue value;
+};
+
+// The store's row in a table leaf cell starting at `p`: payload size, row id, and a record
+// of exactly two columns, the key's text and its value, whose sizes fill the payload.
+std::optional<Row> ReadRow(const unsigned char* p, const unsigned char* end, size_t maxLocal) {
+  std::uint64_t payload, rowid, headerSize, keyType, valueType;
+  if (!ReadVarint(p, end, payload) || !ReadVarint(p, end, rowid)) return std::nullopt;
+  if (payload > maxLocal || payload > static_cast<std::uint64_t>(end - p)) return std::nullopt;
+  const unsigned char* record = p;
+  const unsigned char* recordEnd = p + payload;
+  if (!ReadVarint(p, recordEnd, headerSize) || headerSize > payload) return std::nullopt;
+  const unsigned char* headerEnd = record + headerSize;
+  if (!ReadVarint(p, headerEnd, keyType) || !ReadVarint(p, headerEnd, valueType) ||
+      p != headerEnd || keyType < 13 || keyType % 2 == 0)
+    return std::nullopt;
+  const unsigned char* body = headerEnd;
+  std::optional<PrefsValue> key, value;
+  Row row{rowid, {}, PrefsValue(0)};
+  if (!ReadColumn(keyType, body, recordEnd, key, &row.key) ||
+      !ReadColumn(valueType, body, recordEnd, value, nullptr) || !value || body != recordEnd)
+    return std::nullopt;
+  row.value = std::move(*value);
+  return row;
 }
 
 }  // namespace
@@ -208,36 +239,23 @@ PrefsValues PrefsSalvage::FromLeafPages(const std::string& image) {
   const size_t maxLocal = usable - 35;
   // The newest row of a key has the highest row id: a replaced key is written as a new row.
   std::map<std::string, std::pair<std::uint64_t, PrefsValue>, std::less<>> found;
-  for (size_t start = pageSize; start + pageSize <= image.size(); start += pageSize) {
+  // The cells are found through the page's cell pointers alone, never its header: damage
+  // to the header (its type, its count of cells) leaves every row reachable. The pointers
+  // are read while each points past the array and inside the page; a cell that is not a
+  // whole row of ours (an index entry, a pointer into the middle of a row) is passed over.
+  for (size_t start = 0; start + pageSize <= image.size(); start += pageSize) {
     const unsigned char* page = bytes + start;
     const unsigned char* end = page + usable;
-    if (page[0] != 0x0d) continue;  // not a table leaf
-    const size_t cells = BigEndian(page + 3, 2);
-    for (size_t c = 0; c < cells && 8 + 2 * c + 2 <= usable; ++c) {
-      const size_t offset = BigEndian(page + 8 + 2 * c, 2);
-      if (offset < 8 || offset >= usable) continue;
-      const unsigned char* p = page + offset;
-      std::uint64_t payload, rowid, headerSize;
-      if (!ReadVarint(p, end, payload) || !ReadVarint(p, end, rowid)) continue;
-      if (payload > maxLocal || payload > static_cast<std::uint64_t>(end - p)) continue;
-      const unsigned char* record = p;
-      const unsigned char* recordEnd = p + payload;
-      if (!ReadVarint(p, recordEnd, headerSize) || headerSize > payload) continue;
-      const unsigned char* headerEnd = record + headerSize;
-      std::uint64_t keyType, valueType;
-      if (!ReadVarint(p, headerEnd, keyType) || !ReadVarint(p, headerEnd, valueType) ||
-          p != headerEnd)
-        continue;  // the store's rows have exactly two columns
-      const unsigned char* body = headerEnd;
-      std::optional<PrefsValue> key, value;
-      std::string keyText;
-      if (keyType < 13 || keyType % 2 == 0) continue;
-      if (!ReadColumn(keyType, body, recordEnd, key, &keyText) ||
-          !ReadColumn(valueType, body, recordEnd, value, nullptr) || !value)
-        continue;
-      auto it = found.find(keyText);
-      if (it == found.end() || it->second.first < rowid)
-        found.insert_or_assign(keyText, std::make_pair(rowid, std::move(*value)));
+    const size_t array = (start == 0 ? kHeaderSize : 0) + kLeafHeaderSize;
+    for (size_t at = array; at + 2 <= usable; at += 2) {
+      const size_t offset = BigEndian(page + at, 2);
+      if (offset < at + 2 || offset >= usable) break;
+      std::optional<Row> row = ReadRow(page + offset, end, maxLocal);
+      if (!row) continue;
+      auto it = found.find(row->key);
+      if (it == found.end() || it->second.first < row->rowid)
+        found.insert_or_assign(std::move(row->key),
+                               std::make_pair(row->rowid, std::move(row->value)));
     }
   }
   PrefsValues out;

@@ -14,7 +14,8 @@ namespace eng {
 // read into memory, once as it is and once with the fixed fields of its header restored
 // (a changed header is SQLite's "unsupported file format"), and the rows are collected by
 // every path that may reach them: the table forwards and backwards, the key index with a
-// lookup of each row it names, and last the table's leaf pages read one by one. Damage can
+// lookup of each row it names, and last every page's cells read through its cell pointers
+// alone, so a page whose header is damaged still gives the rows it holds. Damage can
 // send a walk round the same pages without end, so the reading is bounded in rows and time.
 class PrefsSalvage {
  public:

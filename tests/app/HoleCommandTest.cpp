@@ -177,4 +177,23 @@ TEST_F(HoleCommandTest, ShippedStageWithAnOutOfRangeValueIsRefusedWithPathAndFie
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
 }
 
+// The window, sound and font libraries are loaded only when a window, a sound device or
+// a drawn text needs them, so a headless run starts without them, and a drawn one
+// without its font library names what is missing and draws on.
+TEST_F(HoleCommandTest, AHeadlessRunStartsWithoutTheWindowSoundAndFontLibraries) {
+  RunResult plain{}, drawn{};
+  {
+    testing_support::BrokenLibraries broken(
+        {"libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libSDL2_ttf-2.0.so.0"});
+    plain = RunHole(Flags("--frames 1 --report json"), scratch);
+    drawn = RunHole(Flags("--render --frames 1 --report json"), scratch);
+  }
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(nlohmann::json::parse(plain.out)["frames"], 1);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+  EXPECT_GT(nlohmann::json::parse(drawn.out)["render"]["drawCalls"]["max"].get<int>(), 0);
+  EXPECT_NE(drawn.err.find("the font library cannot be loaded ("), std::string::npos) << drawn.err;
+  EXPECT_NE(drawn.err.find("libSDL2-2.0.so.0"), std::string::npos) << drawn.err;
+}
+
 }  // namespace

@@ -84,6 +84,17 @@ std::string ValidStoreBytes(const TempDir& dir) {
   return bytes;
 }
 
+// A store as a player's first stages leave it: a few keys, every row on the table's one page.
+std::string SmallStoreBytes(const TempDir& dir) {
+  {
+    eng::Prefs prefs(dir.path());
+    for (int i = 0; i < 10; ++i) prefs.SetString(fmt::format("key{}", i), StoredValue(i));
+  }
+  std::string bytes = ReadAll(dir.file());
+  fs::remove(dir.file());
+  return bytes;
+}
+
 // How many of ValidStoreBytes' values the store holds; every one it holds must be right.
 int CarriedValues(const eng::Prefs& prefs) {
   int carried = 0;
@@ -270,6 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          kStoredKeys / 2, kStoredKeys - 1,
                          "integrity check: *** in database main ***"},
+        // Two bytes of the header of the table's only page: its cells are whole.
+        DamagedStoreCase{"TablePageHeaderFlipped",
+                         [](const TempDir& dir) {
+                           std::string bytes = SmallStoreBytes(dir);
+                           bytes[4096] = static_cast<char>(~bytes[4096]);
+                           bytes[4097] = static_cast<char>(~bytes[4097]);
+                           return bytes;
+                         },
+                         10, 10, "Page 2: btreeInitPage() returns error code 11"},
         // SQLite's "unsupported file format": a schema format number it does not know.
         DamagedStoreCase{"UnsupportedSchemaFormat",
                          [](const TempDir& dir) { return WithByte(ValidStoreBytes(dir), 47, 9); },

@@ -446,6 +446,16 @@ TEST_F(WindowTest, AWindowedRunOfAChosenStageReplaysHeadlessExactly) {
     EXPECT_EQ(windowed[key], replayed[key]) << key;
 }
 
+TEST_F(WindowTest, WithoutItsSoundLibraryAWindowedGamePlaysSilentAndNamesTheLibrary) {
+  testing_support::BrokenLibraries broken({"libSDL2_mixer-2.0.so.0"});
+  StartGame("--vsync off --frames 30");
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  const std::string err = Err();
+  EXPECT_NE(err.find("the sound library cannot be loaded ("), std::string::npos) << err;
+  EXPECT_NE(err.find("libSDL2_mixer-2.0.so.0"), std::string::npos) << err;
+  EXPECT_NE(err.find("the game stays silent"), std::string::npos) << err;
+}
+
 TEST(WindowlessTest, WithoutADisplayTheGameSaysSoInOneLineAndExitsOne) {
   testing_support::TempDir data;
   testing_support::TempDir scratch;

@@ -30,6 +30,20 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+BrokenLibraries::BrokenLibraries(std::initializer_list<const char*> sonames) {
+  for (const char* soname : sonames) WriteFile(dir_ / soname, "not a library");
+  if (const char* path = std::getenv("LD_LIBRARY_PATH")) previousPath_ = path;
+  setenv("LD_LIBRARY_PATH",
+         (dir_.path().string() + (previousPath_ ? ":" + *previousPath_ : "")).c_str(), 1);
+}
+
+BrokenLibraries::~BrokenLibraries() {
+  if (previousPath_)
+    setenv("LD_LIBRARY_PATH", previousPath_->c_str(), 1);
+  else
+    unsetenv("LD_LIBRARY_PATH");
+}
+
 ShippedGameData::ShippedGameData() {
   eng::AppPaths::SetDataDir(dir_.path());
   eng::Resources::SetRoot(HOLE_SOURCE_ASSETS);

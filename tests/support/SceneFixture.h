@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -21,6 +23,21 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Unloadable stand-ins for the named system libraries (by their run-time names), put
+// first in the loader's path of every program the test starts while this lives: what a
+// machine with a broken or missing copy of them gives.
+class BrokenLibraries {
+ public:
+  explicit BrokenLibraries(std::initializer_list<const char*> sonames);
+  ~BrokenLibraries();
+  BrokenLibraries(const BrokenLibraries&) = delete;
+  BrokenLibraries& operator=(const BrokenLibraries&) = delete;
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> previousPath_;
 };
 
 // A headless scene with a fixed frame time.

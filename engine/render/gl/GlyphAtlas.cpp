@@ -1,11 +1,10 @@
 #include "engine/render/gl/GlyphAtlas.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "engine/platform/SdlLibraries.h"
 
 namespace eng::gl {
 
@@ -20,32 +19,39 @@ TTF_Font* Font(void* f) {
 
 std::unique_ptr<GlyphAtlas> GlyphAtlas::Open(const std::filesystem::path& file, int pixelSize,
                                              int outlinePx, std::string& error) {
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    error = std::string("cannot start the font library: ") + TTF_GetError();
+  std::string why;
+  const SdlFunctions* sdl = SdlLibraries::LoadSdl(why);
+  const TtfFunctions* ttf = sdl ? SdlLibraries::LoadTtf(why) : nullptr;
+  if (!ttf) {
+    error = "the font library cannot be loaded (" + why + ")";
     return nullptr;
   }
-  TTF_Font* font = TTF_OpenFont(file.c_str(), std::max(1, pixelSize));
+  if (!ttf->TTF_WasInit() && ttf->TTF_Init() != 0) {
+    error = std::string("cannot start the font library: ") + sdl->SDL_GetError();
+    return nullptr;
+  }
+  TTF_Font* font = ttf->TTF_OpenFont(file.c_str(), std::max(1, pixelSize));
   if (!font) {
-    error = "cannot open the font " + file.string() + ": " + TTF_GetError();
+    error = "cannot open the font " + file.string() + ": " + sdl->SDL_GetError();
     return nullptr;
   }
-  std::unique_ptr<GlyphAtlas> atlas(new GlyphAtlas);
+  std::unique_ptr<GlyphAtlas> atlas(new GlyphAtlas(*sdl, *ttf));
   atlas->font_ = font;
-  atlas->ascent_ = static_cast<float>(TTF_FontAscent(font));
-  atlas->lineHeight_ = static_cast<float>(TTF_FontLineSkip(font));
+  atlas->ascent_ = static_cast<float>(ttf->TTF_FontAscent(font));
+  atlas->lineHeight_ = static_cast<float>(ttf->TTF_FontLineSkip(font));
   atlas->pageSize_ = std::clamp(static_cast<int>(std::bit_ceil(static_cast<unsigned>(
                                     16 * (std::max(1, pixelSize) + 2 * std::max(0, outlinePx))))),
                                 kMinPageSize, kMaxPageSize);
   atlas->packer_ = ShelfPacker(atlas->pageSize_, kPadding);
   if (outlinePx > 0) {
-    TTF_SetFontOutline(font, outlinePx);
+    ttf->TTF_SetFontOutline(font, outlinePx);
     atlas->outline_ = static_cast<float>(outlinePx);
   }
   return atlas;
 }
 
 GlyphAtlas::~GlyphAtlas() {
-  if (font_) TTF_CloseFont(Font(font_));
+  if (font_) ttf_.TTF_CloseFont(Font(font_));
 }
 
 bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
@@ -64,17 +70,17 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c) {
   if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
   TTF_Font* font = Font(font_);
   Glyph g;
-  if (!TTF_GlyphIsProvided32(font, c) && c != kReplacement) {
+  if (!ttf_.TTF_GlyphIsProvided32(font, c) && c != kReplacement) {
     g = Get(kReplacement);
     return glyphs_.emplace(c, g).first->second;
   }
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &advance);
+  ttf_.TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &advance);
   g.advance = static_cast<float>(advance);
-  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rendered = ttf_.TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255});
   SDL_Surface* surface =
-      rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-  if (rendered) SDL_FreeSurface(rendered);
+      rendered ? sdl_.SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (rendered) sdl_.SDL_FreeSurface(rendered);
   int page = 0, x = 0, y = 0;
   if (surface && surface->w > 0 && surface->h > 0 && Place(surface->w, surface->h, page, x, y)) {
     Page& p = pages_[static_cast<size_t>(page)];
@@ -93,12 +99,12 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c) {
     // an outline widens it by its width on every side.
     g.offset = {-outline_, ascent_ + outline_ - g.size.y};
   }
-  if (surface) SDL_FreeSurface(surface);
+  if (surface) sdl_.SDL_FreeSurface(surface);
   return glyphs_.emplace(c, g).first->second;
 }
 
 float GlyphAtlas::Kerning(char32_t left, char32_t right) const {
-  return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(Font(font_), left, right));
+  return static_cast<float>(ttf_.TTF_GetFontKerningSizeGlyphs32(Font(font_), left, right));
 }
 
 std::u32string DecodeUtf8(std::string_view text) {

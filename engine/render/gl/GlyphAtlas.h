@@ -11,6 +11,11 @@
 #include "engine/core/Math.h"
 #include "engine/render/gl/ShelfPacker.h"
 
+namespace eng {
+struct SdlFunctions;
+struct TtfFunctions;
+}  // namespace eng
+
 namespace eng::gl {
 
 // The glyphs of one TrueType face at one pixel size (or their outlines of a given
@@ -55,9 +60,11 @@ class GlyphAtlas {
   std::vector<Page>& pages() { return pages_; }
 
  private:
-  GlyphAtlas() = default;
+  GlyphAtlas(const SdlFunctions& sdl, const TtfFunctions& ttf) : sdl_(sdl), ttf_(ttf) {}
   bool Place(int w, int h, int& page, int& x, int& y);
 
+  const SdlFunctions& sdl_;
+  const TtfFunctions& ttf_;
   void* font_ = nullptr;
   float ascent_ = 0;
   float outline_ = 0;
