@@ -1,9 +1,19 @@
 // The web build's figures, side by side in one run: the whole site's gzipped size, the
 // time from opening the page to its first drawn frame on loopback, and stage 3's frame
-// median in the browser (SwiftShader) against the desktop's offscreen frame.
+// median in the browser (SwiftShader) against the desktop's offscreen frame (Mesa's
+// software rasteriser).
+//
+// Both sides play the same run the same way: stage 3, seed 1, the built-in player, 20 s
+// of game time, one fixed step per drawn frame (headless, drawn), a 540x960 surface at
+// the same picture quality (shadows, no smoothed edges). A frame is timed from its step
+// to the GPU's end of its picture: the step, the draw calls and a glFinish (in the
+// browser the calls cross to its GPU process, and the wait covers their rasterising
+// there). Runs alternate between the sides, on the cores this process may use (set by
+// bench/web-figures), so a load on the machine falls on both alike.
 // Run through bench/web-figures, which builds both first.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
+import { availableParallelism, loadavg } from "node:os";
 import { gzipSync } from "node:zlib";
 import { join, resolve } from "node:path";
 import { serve, launch, openGame } from "../tests/web/site.mjs";
@@ -11,7 +21,16 @@ import { serve, launch, openGame } from "../tests/web/site.mjs";
 const repo = resolve(import.meta.dirname, "..");
 const site = join(repo, "build/web");
 const seconds = 20;
+const rounds = Number(process.env.HOLE_BENCH_ROUNDS || 3);
 const size = { width: 540, height: 960 };
+const run = { stage: 3, seed: 1 };
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor((sorted.length - 1) / 2)];
+};
+const load = () => loadavg().map((l) => l.toFixed(1)).join(" ");
+const loadAtStart = load();
 
 let gzipped = 0, raw = 0;
 for (const name of readdirSync(site)) {
@@ -29,21 +48,44 @@ for (let i = 0; i < 3; ++i) {
   firstFrames.push(await page.evaluate(() => window.holeFirstFrameMs));
   await context.close();
 }
-firstFrames.sort((a, b) => a - b);
 
-const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1 });
-const { page } = await openGame(context, `${url}?stage=3&seed=1&autoplay&seconds=${seconds}`);
-await page.waitForFunction(() => window.holeExitCode !== undefined, null, { timeout: 600000, polling: 500 });
-const web = await page.evaluate(() => window.holeReport());
+async function browserRun() {
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1 });
+  const address = `${url}?headless&render&autoplay&stage=${run.stage}&seed=${run.seed}&seconds=${seconds}`;
+  const { page } = await openGame(context, address);
+  await page.waitForFunction(() => window.holeExitCode !== undefined, null, { timeout: 600000, polling: 500 });
+  const report = await page.evaluate(() => window.holeReport());
+  await context.close();
+  return report.render;
+}
+
+function desktopRun() {
+  const out = execFileSync(join(repo, "build/release/hole"), ["--headless", "--render", "--autoplay",
+    "--stage", String(run.stage), "--seed", String(run.seed), "--seconds", String(seconds),
+    "--window", `${size.width}x${size.height}`, "--report", "json", "--log-level", "warn"]);
+  return JSON.parse(out.toString().trim().split("\n").pop()).render;
+}
+
+const web = [], desktop = [];
+for (let i = 0; i < rounds; ++i) {
+  web.push(await browserRun());
+  desktop.push(desktopRun());
+}
 await browser.close();
 server.close();
 
-const desktop = JSON.parse(execFileSync(join(repo, "build/release/hole"), ["--headless", "--render", "--stage", "3",
-  "--seed", "1", "--autoplay", "--seconds", String(seconds), "--window", `${size.width}x${size.height}`,
-  "--report", "json", "--log-level", "warn"]).toString().trim().split("\n").pop());
-
 const mb = (n) => (n / 1e6).toFixed(2) + " MB";
-const webMs = web.render.frameMs.median, desktopMs = desktop.render.frameMs.median;
-console.log(`site size            ${mb(gzipped)} gzipped (${mb(raw)} raw)          goal <= 6 MB`);
-console.log(`first drawn frame    ${(firstFrames[1] / 1000).toFixed(2)} s median of 3 (${firstFrames.map((t) => (t / 1000).toFixed(2)).join(", ")})   goal <= 3 s`);
-console.log(`stage 3 frame        browser ${webMs.toFixed(2)} ms, desktop offscreen ${desktopMs.toFixed(2)} ms: ${(webMs / desktopMs).toFixed(2)}x   goal <= 2x`);
+const ms = (n) => n.toFixed(2);
+const s = (t) => (t / 1000).toFixed(2);
+const webMs = median(web.map((r) => r.frameMs.median));
+const desktopMs = median(desktop.map((r) => r.frameMs.median));
+const scene = (r) => `${r[0].drawCalls.median} draw calls, ${r[0].triangles} triangles`;
+console.log(`site size            ${mb(gzipped)} gzipped (${mb(raw)} raw)   goal <= 6 MB`);
+console.log(`first drawn frame    ${s(median(firstFrames))} s, median of 3 (${firstFrames.map(s).join(", ")})   goal <= 3 s`);
+console.log(`stage 3 frame        browser ${ms(webMs)} ms, desktop offscreen ${ms(desktopMs)} ms: ` +
+  `${(webMs / desktopMs).toFixed(2)}x   goal <= 2x`);
+console.log(`  browser runs       ${web.map((r) => ms(r.frameMs.median)).join(", ")} ms (p99 ` +
+  `${web.map((r) => ms(r.frameMs.p99)).join(", ")}); ${web.map((r) => r.fps.toFixed(1)).join(", ")} frames/s; ${scene(web)}`);
+console.log(`  desktop runs       ${desktop.map((r) => ms(r.frameMs.median)).join(", ")} ms (p99 ` +
+  `${desktop.map((r) => ms(r.frameMs.p99)).join(", ")}); ${desktop.map((r) => r.fps.toFixed(1)).join(", ")} frames/s; ${scene(desktop)}`);
+console.log(`machine              ${availableParallelism()} cores for this run; load ${loadAtStart} at start, ${load()} at end`);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "course/StageCheckPoint.h"
 #include "engine/camera/Camera.h"
@@ -274,8 +275,15 @@ void GameManager::MoveToStage(int level) {
   if (level == kReviewStage && save && !save->GetReview()) {
     save->SetReview(true);
     save->Save();
-    if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
+    // The rating dialog opens over the new stage, once the white fade has left it.
+    reviewDue_ = true;
+    if (!fade || !fadePanel) AskDueReview();
   }
+}
+
+void GameManager::AskDueReview() {
+  if (!std::exchange(reviewDue_, false)) return;
+  if (auto* review = Larkspur::CustomReviewManager::instance.Get()) review->StoreReview();
 }
 
 eng::Tween GameManager::FadePanel(float from, float to, float delay) {
@@ -452,7 +460,7 @@ void GameManager::ResumeSavedStage() {
 }
 
 void GameManager::FadeInNewStage() {
-  if (fadePanel) FadePanel(1.0f, 0.0f, kFadeInDelay);
+  if (fadePanel) FadePanel(1.0f, 0.0f, kFadeInDelay).OnComplete([this] { AskDueReview(); });
   CameraControl* cam = cameraControl.Get();
   eng::VirtualCamera* vcam = cam ? cam->GetCurrentVirtualCamera() : nullptr;
   if (!vcam || stageStartLevel > 1) return;

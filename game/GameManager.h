@@ -142,10 +142,13 @@ class GameManager : public eng::Component {
   // Sets the fade panel's alpha to `from` and tweens it to `to`.
   eng::Tween FadePanel(float from, float to, float delay);
   void FadeInNewStage();
+  // Asks for the review that moving to the review stage left due, if any.
+  void AskDueReview();
   void SetFog(const char* materialPath);
 
   std::string stageError_;
   bool quietStageErrors_ = false;  // while looking for a stage to fall back on
+  bool reviewDue_ = false;  // the review stage was entered while the fade still covers it
   // The stage last begun and how many times in a row it has been.
   int attemptStage_ = 0;
   int attempt_ = 0;

@@ -1,15 +1,18 @@
 #include "publisher/AdTestScript.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/Time.h"
 #include "engine/platform/StandInWidgets.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "publisher/AdsManager.h"
 #include "publisher/EventsManager.h"
 #include "publisher/TimeInterstitialShower.h"
@@ -17,14 +20,18 @@
 namespace Larkspur {
 
 namespace {
-constexpr eng::Color kDim{0, 0, 0, 0.5f};
+constexpr eng::Color kDim{0, 0, 0, 0.65f};
 constexpr eng::Color kPanel{0.12f, 0.13f, 0.17f, 0.96f};
 constexpr eng::Color kButton{0.24f, 0.5f, 0.95f, 1};
 constexpr eng::Color kTitle{1.0f, 0.76f, 0.18f, 1};
-constexpr eng::Vec2 kPanelSize{760, 960};
+constexpr eng::Color kNote{0.86f, 0.88f, 0.92f, 1};
+constexpr eng::Vec2 kPanelSize{760, 1040};
 constexpr eng::Vec2 kButtonSize{620, 120};
 constexpr float kButtonPitch = 150;
 constexpr float kCornerSize = 180;
+// The top of the screen the panel keeps clear of: the game's top bar and the
+// promotion button with its caption, which would otherwise poke out from its edge.
+constexpr float kTopClear = 570;
 }  // namespace
 
 void AdTestScript::Visit(eng::FieldVisitor& v) {
@@ -45,8 +52,11 @@ void AdTestScript::Build() {
   eng::GameObject* card =
       eng::StandInWidgets::Box(panel.transform(), "Buttons", {0, 0}, kPanelSize, kPanel);
   card->AddComponent<eng::Button>();
-  eng::StandInWidgets::Label(card->transform(), "Title", {0, 400}, {700, 100}, "Ad test panel", 56,
+  card_.Reset(card);
+  eng::StandInWidgets::Label(card->transform(), "Title", {0, 430}, {700, 100}, "Ad test panel", 56,
                              kTitle);
+  status_.Reset(
+      eng::StandInWidgets::Label(card->transform(), "Status", {0, -440}, {700, 80}, "", 40, kNote));
   // A full-screen ad takes the screen from the panel; the tester sees it at once.
   const std::pair<const char*, std::function<void()>> actions[] = {
       {"Interstitial",
@@ -54,16 +64,12 @@ void AdTestScript::Build() {
          Close();
          OnClickIS();
        }},
-      {"Rewarded video",
-       [this] {
-         Close();
-         OnClickRV();
-       }},
+      {"Rewarded video", [this] { AskForRewarded(); }},
       {"Banner", [this] { OnClickBanner(); }},
       {"Try stage 1", [this] { TryStage(kTestStage); }},
       {"Clear stage 1", [this] { ClearStage(kTestStage); }},
   };
-  float y = 230;
+  float y = 290;
   for (const auto& [caption, action] : actions) {
     eng::Button* button = eng::StandInWidgets::TapBox(
         card->transform(), caption, {0, y}, kButtonSize, kButton, caption, 48, eng::Color::White());
@@ -86,16 +92,64 @@ void AdTestScript::Update() {
   const float w = static_cast<float>(eng::Screen::width());
   const float h = static_cast<float>(eng::Screen::height());
   corner->transform().SetPosition({w - kCornerSize * 0.5f, h - kCornerSize * 0.5f, 0});
-  if (isOpen()) eng::StandInWidgets::Cover(*panel_);
+  if (!isOpen()) return;
+  Place();
+  WaitForRewarded();
+}
+
+void AdTestScript::Place() {
+  eng::StandInWidgets::Cover(*panel_);
+  const float w = static_cast<float>(eng::Screen::width());
+  const float h = static_cast<float>(eng::Screen::height());
+  const float y = std::min(h * 0.5f, h - kTopClear - kPanelSize.y * 0.5f);
+  card_->transform().SetPosition({w * 0.5f, y, 0});
 }
 
 void AdTestScript::Open() {
-  eng::StandInWidgets::Cover(*panel_);
+  rewardedUntil_.reset();
+  status_->text.clear();
   panel_->SetActive(true);
+  Place();
 }
 
 void AdTestScript::Close() {
+  rewardedUntil_.reset();
   panel_->SetActive(false);
+}
+
+const std::string& AdTestScript::status() const {
+  return status_->text;
+}
+
+// A video that has not loaded yet is asked for and awaited with the panel open, so
+// the tester sees it coming or learns that none came, instead of a panel that just
+// closes.
+void AdTestScript::AskForRewarded() {
+  AdsManager* ads = AdsManager::Instance;
+  if (ads && ads->IsRewardedReady()) {
+    Close();
+    OnClickRV();
+    return;
+  }
+  if (!ads) {
+    status_->text = kNoVideoText;
+    return;
+  }
+  OnClickRV();
+  status_->text = kLoadingText;
+  rewardedUntil_ = time().unscaledTime + kRewardedWaitSeconds;
+}
+
+void AdTestScript::WaitForRewarded() {
+  if (!rewardedUntil_) return;
+  AdsManager* ads = AdsManager::Instance;
+  if (ads && ads->IsRewardedReady()) {
+    Close();
+    OnClickRV();
+  } else if (!ads || time().unscaledTime >= *rewardedUntil_) {
+    rewardedUntil_.reset();
+    status_->text = kNoVideoText;
+  }
 }
 
 void AdTestScript::Toggle() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -8,7 +10,8 @@
 
 namespace eng {
 class Selectable;
-}
+class Text;
+}  // namespace eng
 
 namespace Larkspur {
 
@@ -23,6 +26,11 @@ class AdTestScript : public eng::Component {
   static constexpr double kLongPressSeconds = 0.8;
   // The stage whose try and clear the panel's buttons send.
   static constexpr int kTestStage = 1;
+  // Seconds a rewarded video asked for before it has loaded may take to arrive before
+  // the panel gives up on it; a failed load is retried after 2 s, so one retry fits.
+  static constexpr double kRewardedWaitSeconds = 6;
+  static constexpr const char* kLoadingText = "Loading ad\u2026";
+  static constexpr const char* kNoVideoText = "No video available, try again";
 
   const char* TypeName() const override { return "AdTestScript"; }
   void Visit(eng::FieldVisitor& v) override;
@@ -39,6 +47,8 @@ class AdTestScript : public eng::Component {
   void Close();
   void Toggle();
   bool isOpen() const;
+  // The panel's line under its buttons: what became of the last request, or empty.
+  const std::string& status() const;
   // Whether a long press on this control opens the panel.
   bool IsCorner(const eng::Selectable* control) const;
 
@@ -47,8 +57,15 @@ class AdTestScript : public eng::Component {
 
  private:
   void Build();
+  void AskForRewarded();
+  void WaitForRewarded();
+  void Place();
 
   eng::Ref<eng::GameObject> panel_;
+  eng::Ref<eng::GameObject> card_;
+  eng::Ref<eng::Text> status_;
+  // Real time until which a rewarded video asked for is awaited; unset when none is.
+  std::optional<double> rewardedUntil_;
   eng::Ref<eng::GameObject> corner_;
   std::vector<eng::Subscription> clicks_;
 };

@@ -19,13 +19,14 @@ function showMessage(text, canRetry) {
 }
 
 // The game's command line, from the address: ?stage=3&seed=7&autoplay&replay=run.rec
-// (headless plays without drawing, as fast as the machine can, for checks of a whole run)
+// (headless plays without drawing, as fast as the machine can, for checks of a whole run;
+// with render it draws every step, one a frame, for timing the picture)
 function gameArguments() {
   const args = [];
   for (const name of ["stage", "seed", "frames", "seconds", "stages", "log-level"]) {
     if (params.has(name)) args.push("--" + name, params.get(name));
   }
-  for (const name of ["autoplay", "headless"]) if (params.has(name)) args.push("--" + name);
+  for (const name of ["autoplay", "headless", "render"]) if (params.has(name)) args.push("--" + name);
   if (params.has("report")) args.push("--report", "json");
   if (params.has("replay")) args.push("--replay", "/replay.rec");
   return args;

@@ -83,10 +83,13 @@ int main(int argc, char** argv) {
   eng::Prefs::OpenDefault(eng::AppPaths::DataDir());
 
   auto run = std::make_shared<PageRun>(*options);
-  if (!options->headless) {
+  // A headless run asked to draw draws into the page's canvas, one step a frame.
+  if (!options->headless || options->render) {
     std::string error;
     run->window = GameWindow::Open(*options, error);
     if (!run->window) return Fail(1, error);
+  }
+  if (!options->headless) {
     std::string warning;
     if (auto audio = eng::AudioDesktop::Open(warning))
       eng::Audio::Install(std::move(audio));

@@ -12,6 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Template.h"
+#include "engine/render/RenderQuality.h"
 
 namespace eng {
 class Scene;
@@ -53,6 +54,10 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAt;  // game seconds; unset: the last frame
 };
+
+// The picture a headless run draws, offscreen or in a web page: shadows, no smoothed
+// edges, however long its frames take.
+inline constexpr eng::RenderQuality kHeadlessQuality = eng::RenderQuality::Medium;
 
 // Parses argv. On a bad command line prints the usage to stderr and returns the
 // exit code 2 in `exitCode`; --help prints it to stdout with exit code 0.

@@ -44,7 +44,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   eng::gl::ClearFrame(w->window_.drawableWidth(), w->window_.drawableHeight(), kFirstColour);
   w->window_.Swap();
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
-  w->quality_ = eng::QualityGovernor(StoredQuality());
+  // A headless run drawn on screen (a web page's counterpart of offscreen frames)
+  // draws as those do, so the two can be timed against each other.
+  w->quality_ =
+      eng::QualityGovernor(options.headless ? kHeadlessQuality : eng::StoredRenderQuality());
   w->renderer_.SetQuality(w->quality_.quality());
   w->lastFrame_ = Clock::now();
   return w;
@@ -75,6 +78,7 @@ bool GameWindow::Frame(GameSession& session) {
   // Nothing has changed since the last picture.
   if (played == 0) return true;
   const eng::gl::FrameStats drawn = Draw(session);
+  if (options_.headless) renderer_.Finish();
   const auto drawnAt = Clock::now();
   if (ScreenshotDue(session) && !TakeAskedScreenshot()) return false;
   if (session.input().TakeScreenshotRequest()) SaveScreenshot(NextScreenshotFile());
@@ -85,26 +89,35 @@ bool GameWindow::Frame(GameSession& session) {
   const auto work = (drawnAt - start) + (Clock::now() - swapStart);
   const double ms = std::chrono::duration<double, std::milli>(work).count();
   session.RecordRender(drawn.drawCalls, drawn.triangles, start, ms);
-  // Frames that run long cost the picture its dearest parts, for this run and the next.
-  if (quality_.AddFrame(ms)) {
-    renderer_.SetQuality(quality_.quality());
-    eng::Prefs::Default().SetInt(kQualityKey, static_cast<int>(quality_.quality()));
-    spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
-                 static_cast<int>(quality_.quality()));
-  }
+  if (!options_.headless) FollowQuality(ms);
   return true;
 }
 
-eng::RenderQuality GameWindow::StoredQuality() {
-  const int stored =
-      eng::Prefs::Default().GetInt(kQualityKey, static_cast<int>(eng::RenderQuality::High));
-  return static_cast<eng::RenderQuality>(std::clamp(stored, 0, 2));
+void GameWindow::FollowQuality(double frameMs) {
+  // A quality the player has just chosen is drawn from the next frame on, and the
+  // long frames are judged afresh from it.
+  const eng::RenderQuality chosen = eng::StoredRenderQuality();
+  if (chosen != quality_.quality()) {
+    quality_ = eng::QualityGovernor(chosen);
+    renderer_.SetQuality(chosen);
+    return;
+  }
+  // Frames that run long cost the picture its dearest parts, for this run and the next.
+  if (!quality_.AddFrame(frameMs)) return;
+  renderer_.SetQuality(quality_.quality());
+  eng::StoreRenderQuality(quality_.quality());
+  spdlog::info("frames run long: the picture's quality is lowered to {} of 2",
+               static_cast<int>(quality_.quality()));
 }
 
 bool GameWindow::PlayDueSteps(GameSession& session, Clock::time_point now, int& played) {
   steps_.Advance(now - lastFrame_);
   lastFrame_ = now;
   played = 0;
+  if (options_.headless) {
+    played = 1;
+    return session.Step();
+  }
   while (steps_.TakeStep()) {
     ++played;
     if (!session.Step()) return false;

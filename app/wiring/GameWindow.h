@@ -19,11 +19,12 @@
 // whatever the machine draws, so a slow machine plays at full speed and a run in
 // a window plays exactly like the same run headless. Frame never waits, so a
 // browser's animation loop can call it; the desktop loop waits in between.
+//
+// A headless run in a window (the web page's --headless --render) draws as offscreen
+// frames do instead: one step per drawn frame, whatever the wall clock, at a fixed
+// quality, each frame timed up to the GPU's end of it.
 class GameWindow {
  public:
-  // The picture's quality as the player's machine last managed it.
-  static constexpr const char* kQualityKey = "QUALITY";
-
   // The window's first picture, before anything is drawn: the splash's backdrop.
   static constexpr eng::Color kFirstColour{1, 1, 1, 1};
 
@@ -38,8 +39,6 @@ class GameWindow {
   // False once the run is over: its limit reached, Esc, the window closed, or a
   // fatal error (then error() or the session's error() says which).
   bool Frame(GameSession& session);
-  // The stored quality, High until frames have run long.
-  static eng::RenderQuality StoredQuality();
   // Sleeps until the next step is due, drawing at most kMaxFps frames a second.
   void WaitForNextFrame() const;
   // Why the window stopped the run (the asked-for screenshot could not be saved).
@@ -53,6 +52,8 @@ class GameWindow {
   bool PlayDueSteps(GameSession& session, Clock::time_point now, int& played);
   bool ScreenshotDue(GameSession& session) const;
   eng::gl::FrameStats Draw(GameSession& session);
+  // Frames that run long lower the quality; a choice on the settings panel sets it.
+  void FollowQuality(double frameMs);
   bool SaveScreenshot(const std::filesystem::path& file);
   bool TakeAskedScreenshot();
   std::filesystem::path NextScreenshotFile() const;

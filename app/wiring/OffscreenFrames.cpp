@@ -14,6 +14,7 @@ std::unique_ptr<OffscreenFrames> OffscreenFrames::Create(const Options& options,
   f->context_ = eng::gl::EglContext::Create(options.width, options.height, error);
   if (!f->context_) return nullptr;
   if (!f->renderer_.Init(error) || !f->overlay_.Init(error)) return nullptr;
+  f->renderer_.SetQuality(kHeadlessQuality);
   // The overlay and the camera's screen conversions lay out for this surface.
   eng::Screen::SetSurfaceSize(options.width, options.height);
   return f;

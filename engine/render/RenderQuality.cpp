@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/prefs/Prefs.h"
+
 namespace eng {
+
+RenderQuality StoredRenderQuality() {
+  const int stored =
+      Prefs::Default().GetInt(kRenderQualityKey, static_cast<int>(RenderQuality::High));
+  return static_cast<RenderQuality>(std::clamp(stored, 0, 2));
+}
+
+void StoreRenderQuality(RenderQuality quality) {
+  Prefs::Default().SetInt(kRenderQualityKey, static_cast<int>(quality));
+}
 
 bool QualityGovernor::AddFrame(double ms) {
   if (quality_ == RenderQuality::Low) return false;

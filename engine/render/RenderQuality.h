@@ -9,6 +9,13 @@ namespace eng {
 // smoothed edges, Medium draws shadows, High both.
 enum class RenderQuality { Low = 0, Medium = 1, High = 2 };
 
+// The quality is kept between launches under this preference: what the player chose
+// on the settings panel, or what the machine last managed if it lowered it since.
+inline constexpr const char* kRenderQualityKey = "QUALITY";
+// The stored quality; High until the player or long frames have lowered it.
+RenderQuality StoredRenderQuality();
+void StoreRenderQuality(RenderQuality quality);
+
 // Lowers the quality one step at a time while drawn frames run long: when the
 // medians of two stretches of frames in a row are over the limit, so a moment of
 // load (a level being built, another program busy) costs nothing. It never raises

@@ -116,11 +116,11 @@ constexpr const char* kSmall = "--render --window 270x480 ";
 
 TEST_F(PublisherCampaignTest, AScreenshotAtTheAdsMomentShowsTheTestCard) {
   // Once the interval has passed, the tester opens the ad test panel with T and taps
-  // its interstitial button.
+  // its interstitial button, the first under its title.
   const auto input = scratch / "ad.input";
   testing_support::WriteFile(input,
-                             "hole-input 1\nscreen 1080 1920\n560 key t\n570 down 540 1190\n"
-                             "571 up 540 1190\n660 end\n");
+                             "hole-input 1\nscreen 1080 1920\n560 key t\n570 down 540 1120\n"
+                             "571 up 540 1120\n660 end\n");
   const auto shot = scratch / "ad.png";
   const json report = Run(std::string(kSmall) + "--replay " + input.string() +
                           " --screenshot " + shot.string());

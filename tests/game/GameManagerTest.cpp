@@ -176,8 +176,8 @@ class StageChangeTest : public testing_support::GameSceneTest,
     Frames(kFadeFrames);
     return log.Count("====Interval") > before;
   }
-  // Longer than the fade out, after which the stage changes.
-  static constexpr int kFadeFrames = 20;
+  // Longer than the fade out, after which the stage changes, and the fade back in.
+  static constexpr int kFadeFrames = 60;
   LogCapture log;
   std::shared_ptr<testing_support::FakeReview> review;
   Larkspur::TimeInterstitialShower* gate = nullptr;
@@ -192,6 +192,20 @@ TEST_P(StageChangeTest, TheStageBeingLeftDecidesTheInterstitialAndStageFiveAsksF
   EXPECT_TRUE(GateAskedLeaving(5, 6));
   GateAskedLeaving(4, 5);
   EXPECT_EQ(review->requestCount, 1);  // once per installation
+}
+
+// A rating dialog over a white screen hides the stage it is about; it waits for the
+// new stage to show.
+TEST_P(StageChangeTest, TheReviewIsAskedForOnlyOnceTheNewStageShows) {
+  gm->PrepareStage(4, false);
+  Frames(kFadeFrames);
+  gm->PrepareStage(5, false);
+  for (int frame = 0; review->requestCount == 0 && frame < 2 * kFadeFrames; ++frame) Frames(1);
+  ASSERT_EQ(review->requestCount, 1);
+  if (const eng::Image* panel = gm->fadePanel.Get()) {
+    EXPECT_EQ(panel->color.a, 0.0f);
+  }
+  EXPECT_EQ(gm->GetCurrentStage(), 5);
 }
 
 TEST_P(StageChangeTest, PreviousFallsBackToTheStartStageAndZeroIsRefused) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiActions.h"
 #include "game/GameManager.h"
@@ -76,6 +81,33 @@ TEST_F(SceneBindings, TheSettingsPanelOpensClosesAndItsSwitchesReachTheSaveData)
   Tap("Canvas/Settings/Close Button");
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_EQ(gm->State(), GameState::READY) << "the settings taps must not start the run";
+}
+
+// The quality switch names the quality in use, moves on by one at each tap, keeps
+// the choice, and shows a quality the window lowered while the panel was shut.
+TEST_F(SceneBindings, TheQualitySwitchCyclesItsChoiceKeepsItAndShowsTheOneInUse) {
+  Launch();
+  Tap("Canvas/Ready/Settings Button");
+  const eng::Text* value =
+      scene().Find("Canvas/Settings/Quality Switch/Value")->GetComponent<eng::Text>();
+  EXPECT_EQ(value->text, "HIGH");
+  for (const auto& [shown, stored] : {std::pair{"LOW", eng::RenderQuality::Low},
+                                      {"MEDIUM", eng::RenderQuality::Medium},
+                                      {"HIGH", eng::RenderQuality::High}}) {
+    Tap("Canvas/Settings/Quality Switch");
+    EXPECT_EQ(value->text, shown);
+    EXPECT_EQ(eng::StoredRenderQuality(), stored);
+  }
+  Tap("Canvas/Settings/Close Button");
+  eng::StoreRenderQuality(eng::RenderQuality::Medium);
+  Tap("Canvas/Ready/Settings Button");
+  EXPECT_EQ(value->text, "MEDIUM");
+  Tap("Canvas/Settings/Quality Switch");
+  // Kept at once, as the other switches are.
+  eng::Prefs reopened(eng::Prefs::Default().File().parent_path());
+  EXPECT_EQ(reopened.GetInt(eng::kRenderQualityKey, -1),
+            static_cast<int>(eng::RenderQuality::High));
+  EXPECT_EQ(gm->State(), GameState::READY);
 }
 
 // A binding the scene cannot keep is reported with the button's path when the

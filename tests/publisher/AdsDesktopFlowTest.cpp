@@ -301,4 +301,40 @@ TEST_F(DesktopFlowTest, TheTestPanelOpensByKeyOrLongPressAndClosesByATapOutside)
   }
 }
 
+// A tester who asks for a rewarded video before one has loaded sees it coming, and
+// one who asks where no ad can come is told so; the panel never just closes.
+TEST_F(DesktopFlowTest, ARewardedVideoAskedBeforeItLoadedIsAwaitedOnThePanel) {
+  StartPublisher();
+  eng::GameObject* holder = scene.CreateObject("Ad Test Panel");
+  holder->AddComponent<eng::Canvas>()->sortingOrder = 500;
+  auto* panel = holder->AddComponent<Larkspur::AdTestScript>();
+  for (int i = 0; i < 600 && !ads->IsRewardedReady(); ++i) RunFrames(1);
+  // Watching the loaded one leaves none ready: the next starts loading when it closes.
+  ads->ShowRewardedVideo(nullptr, "RV");
+  RunFrames(60);
+  Tap(Centre(screen().closeButton()->gameObject()));
+  ASSERT_FALSE(ads->IsRewardedReady());
+
+  panel->Open();
+  RunFrames(1);
+  Tap(Centre(*scene.Find("Ad Test Panel/Panel/Buttons/Rewarded video")));
+  EXPECT_TRUE(panel->isOpen());
+  EXPECT_EQ(panel->status(), Larkspur::AdTestScript::kLoadingText);
+  const int waitFrames = static_cast<int>(Larkspur::AdTestScript::kRewardedWaitSeconds * 60);
+  for (int i = 0; i < waitFrames && screen().card() == Card::None; ++i) RunFrames(1);
+  EXPECT_EQ(screen().card(), Card::Rewarded);
+  EXPECT_FALSE(panel->isOpen());
+  Tap(Centre(screen().closeButton()->gameObject()));
+
+  // Without an ad manager nothing can load.
+  scene.DestroyImmediate(ads);
+  RunFrames(1);
+  panel->Open();
+  RunFrames(1);
+  Tap(Centre(*scene.Find("Ad Test Panel/Panel/Buttons/Rewarded video")));
+  EXPECT_TRUE(panel->isOpen());
+  EXPECT_EQ(panel->status(), Larkspur::AdTestScript::kNoVideoText);
+  EXPECT_EQ(screen().card(), Card::None);
+}
+
 }  // namespace

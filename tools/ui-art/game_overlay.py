@@ -107,8 +107,9 @@ def call(target, component, method, argument=None):
 
 
 def dim(name="Dim"):
-    # Darkens the scene behind a popup and takes the taps meant for what lies under it.
-    return node(name, (CX, CY), (W, H), [image(color=[0, 0, 0, 0.45])], anchor=STRETCH)
+    # Darkens the scene behind a popup, deep enough that the gear and the promotion
+    # button under it read as out of reach, and takes the taps meant for what lies under it.
+    return node(name, (CX, CY), (W, H), [image(color=[0, 0, 0, 0.65])], anchor=STRETCH)
 
 
 def level_display():
@@ -219,17 +220,32 @@ def settings_toggle(name, icon, y, label):
     ])
 
 
+def quality_switch(y):
+    # Sits where the toggles sit and ends at their right edge; its label names the
+    # quality in use, and each tap moves it on to the next.
+    return node("Quality Switch", (CX + 260, y), (240, 96), anchor=CENTRE, components=[
+        image("UI/Settings/Choice"),
+        {"type": "Button"},
+        {"type": "QualitySwitch", "label": "Canvas/Settings/Quality Switch/Value"},
+    ], children=[
+        node("Value", (0, 0), (240, 96), [text("HIGH", 40, WHITE, 0, raycast=False)]),
+        node("Icon", (-480, 0), (100, 100), [image("UI/Settings/Quality", raycast=False)]),
+        node("Label", (-280, 0), (260, 100), [text("QUALITY", 48, INK, 0, 0)]),
+    ])
+
+
 def settings_panel():
     close = button(call("Canvas/Settings", "GameObject", "SetActive", "false"))
     return node("Settings", (0, 0), active=False, children=[
         dim(),
-        node("Panel", (CX, CY), (920, 640), [image("UI/Panel/Popup")], anchor=CENTRE),
-        node("Title", (CX, CY + 400), (700, 160), [image("UI/Title/Settings")], anchor=CENTRE),
-        settings_toggle("Sound Toggle", "Sound", CY + 110, "SOUND"),
-        settings_toggle("Haptic Toggle", "Haptics", CY - 110, "VIBRATION"),
-        node("Close Button", (CX + 420, CY + 280), (100, 100), [image("UI/Settings/Close"), close],
+        node("Panel", (CX, CY), (920, 820), [image("UI/Panel/Settings")], anchor=CENTRE),
+        node("Title", (CX, CY + 490), (700, 160), [image("UI/Title/Settings")], anchor=CENTRE),
+        settings_toggle("Sound Toggle", "Sound", CY + 200, "SOUND"),
+        settings_toggle("Haptic Toggle", "Haptics", CY + 20, "VIBRATION"),
+        quality_switch(CY - 160),
+        node("Close Button", (CX + 420, CY + 370), (100, 100), [image("UI/Settings/Close"), close],
              anchor=CENTRE),
-        node("Privacy Button", (CX, CY - 250), (420, 70), [
+        node("Privacy Button", (CX, CY - 330), (420, 70), [
             text("Privacy Policy", 38, [0.35, 0.27, 0.59, 1], 0),
             button(call("Canvas", "GameCanvas", "LinkSite", PRIVACY_URL))], anchor=CENTRE),
     ])

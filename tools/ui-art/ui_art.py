@@ -392,6 +392,15 @@ def settings(out):
             x = 50 + sx * (26 + off)
             c.line((x, 34, x, 66), fill=icon, width=6)
     c.save(os.path.join(out, "Settings", "Haptics.png"))
+    # The picture-quality row: a framed landscape, and the pill its choice is written on.
+    c = Canvas(100, 100)
+    c.rrect((10, 18, 90, 82), 10, WHITE, icon, 7)
+    c.polygon([(18, 75), (42, 42), (56, 60), (66, 50), (82, 75)], icon)
+    c.ellipse((62, 28, 76, 42), icon)
+    c.save(os.path.join(out, "Settings", "Quality.png"))
+    c = Canvas(240, 96)
+    c.rrect((4, 8, 236, 88), 40, icon, OUTLINE, 5)
+    c.save(os.path.join(out, "Settings", "Choice.png"))
 
 
 def main():
@@ -409,6 +418,7 @@ def main():
     button(out, "Next.png", "NEXT", GREEN, GREEN_DARK)
     button(out, "Retry.png", "RETRY", (255, 150, 40, 255), (205, 90, 10, 255))
     panel(out, "Popup.png", 920, 640)
+    panel(out, "Settings.png", 920, 820)
     title(out, "Clear.png", "STAGE CLEAR!", (255, 214, 40, 255), w=1000)
     title(out, "Failed.png", "SO CLOSE!", (255, 120, 110, 255))
     title(out, "Settings.png", "SETTINGS", WHITE, w=700, h=160, size=90)

@@ -18,6 +18,10 @@ FrameStats GlRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   return scene_->Render(scene, widthPx, heightPx);
 }
 
+void GlRenderer::Finish() {
+  glFinish();
+}
+
 std::vector<unsigned char> GlRenderer::ReadPixels(int widthPx, int heightPx) const {
   const size_t row = static_cast<size_t>(widthPx) * 4;
   std::vector<unsigned char> bottomUp(row * static_cast<size_t>(heightPx));

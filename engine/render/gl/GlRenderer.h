@@ -38,6 +38,8 @@ class GlRenderer {
   bool Init(std::string& error);
   // The 3D frame into the bound framebuffer, with the scene's camera rig.
   FrameStats Render(Scene& scene, int widthPx, int heightPx);
+  // Waits until the GPU has drawn everything asked of it, for a frame timed whole.
+  void Finish();
   // The bound framebuffer as RGBA8, top row first.
   std::vector<unsigned char> ReadPixels(int widthPx, int heightPx) const;
 
