@@ -15,6 +15,11 @@ function(hole_warnings target)
   endif()
 endfunction()
 
+# A recording plays the same on the desktop and in the browser only if every float
+# operation rounds alike on both: no multiply-add fused where one target has the
+# instruction and the other has not, and no fast-math anywhere.
+add_compile_options(-ffp-contract=off)
+
 # Debug builds (debug, asan, fuzz) check every standard-library index and iterator, so an
 # out-of-range read aborts in tests instead of reading a vector's spare capacity.
 add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${HOLE_FUZZ}>>:_GLIBCXX_ASSERTIONS>)

@@ -1,10 +1,10 @@
 #include "course/StonePose.h"
 
-#include <cmath>
 #include <numbers>
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Animator.h"
 
@@ -31,7 +31,7 @@ void StonePose::Update() {
   const eng::Vec3 now = transform().position();
   if (state == kReady) {
     const float t = animator_->GetCurrentStateInfo().timeInState;
-    const float a = kRockDegrees * std::sin(2 * std::numbers::pi_v<float> * kRockPerSecond * t);
+    const float a = kRockDegrees * eng::Sin(2 * std::numbers::pi_v<float> * kRockPerSecond * t);
     rock_->SetLocalEulerAngles({0, 0, a});
   } else if (state == kRoll) {
     const eng::Vec3 moved{now.x - lastPosition_.x, 0, now.z - lastPosition_.z};
@@ -39,7 +39,7 @@ void StonePose::Update() {
     const float radius = 0.5f * rock_->lossyScale().x;
     if (distance > 1e-5f && radius > 0) {
       const eng::Vec3 axis = glm::normalize(glm::cross(eng::kUp, moved / distance));
-      rock_->SetRotation(glm::angleAxis(distance / radius, axis) * rock_->rotation());
+      rock_->SetRotation(eng::AngleAxis(distance / radius, axis) * rock_->rotation());
     }
   }
   lastPosition_ = now;

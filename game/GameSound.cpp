@@ -1,10 +1,9 @@
 #include "game/GameSound.h"
 
-#include <cmath>
-
 #include "course/StageCheckPoint.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
@@ -122,7 +121,7 @@ void GameSound::OnStoneCover() {
 
 void GameSound::OnRankStep(int index) {
   // One semitone up per mark, so the walk to a high rank climbs audibly.
-  Play(rankStepSound, 0.8f, std::pow(2.0f, static_cast<float>(index) / 12.0f));
+  Play(rankStepSound, 0.8f, eng::Pow(2.0f, static_cast<float>(index) / 12.0f));
 }
 
 void GameSound::OnChestOpened() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -368,7 +369,7 @@ eng::Sequence Hole::TipOver(eng::Ref<Obstacle> ref, float duration, float angle)
       const float d = glm::dot(dir, t.forward());
       const float a = t.position().x > transform().position().x ? d + std::numbers::pi_v<float> : d;
       const float p = elapsed / duration;
-      t.SetEulerAngles({-(d * angle * p), start.y, std::cos(a) * angle * p});
+      t.SetEulerAngles({-(d * angle * p), start.y, eng::Cos(a) * angle * p});
       elapsed += time().deltaTime;
       co_await eng::NextFrame{};
       if (!(obs = ref.Get())) co_return;

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "hole/GroundControl.h"
@@ -103,7 +104,7 @@ void VeerManualTranslate::Update() {
   const GameManager* gm = GameManager::Instance;
   if (!gm || gm->State() != GameState::PLAY || isDeath) return;
   eng::Transform& t = Moved();
-  const float f = Dampening < 0 ? 1.0f : 1.0f - std::exp(-Dampening * time().deltaTime);
+  const float f = Dampening < 0 ? 1.0f : 1.0f - eng::Exp(-Dampening * time().deltaTime);
   const eng::Vec3 newDelta = remainingDelta * (1.0f - f);
   eng::Vec3 p = t.position() + (remainingDelta - newDelta);
   float lower = 0;

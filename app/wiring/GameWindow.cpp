@@ -13,6 +13,7 @@
 #include "engine/input/InputQueue.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/gl/ClearFrame.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   settings.fullscreen = options.fullscreen;
   settings.vsync = options.vsync;
   if (!w->window_.Open(settings, error)) return nullptr;
+  // Compiling the shaders and loading the first scene take a moment, which the
+  // player would otherwise spend looking at a black window.
+  w->window_.Show();
+  eng::gl::ClearFrame(w->window_.drawableWidth(), w->window_.drawableHeight(), kFirstColour);
+  w->window_.Swap();
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
   // A headless run drawn on screen (a web page's counterpart of offscreen frames)
   // draws as those do, so the two can be timed against each other.

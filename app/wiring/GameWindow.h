@@ -25,6 +25,9 @@
 // quality, each frame timed up to the GPU's end of it.
 class GameWindow {
  public:
+  // The window's first picture, before anything is drawn: the splash's backdrop.
+  static constexpr eng::Color kFirstColour{1, 1, 1, 1};
+
   static constexpr double kMaxFps = 60;
   // The game keeps its speed down to this many drawn frames a second, whatever its
   // step rate; a slower machine plays slower rather than falling ever further behind.

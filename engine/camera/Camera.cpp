@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/ui/Screen.h"
 
 namespace eng {
@@ -33,7 +34,7 @@ Mat4 Camera::projectionMatrix() const {
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
   const Vec3 local = Vec3(worldToCameraMatrix() * Vec4(world, 1));
-  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float tanHalf = eng::Tan(glm::radians(fieldOfView) * 0.5f);
   // A point on the camera plane has no screen position; keep it finite.
   const float depth = std::abs(local.z) < 1e-6f ? std::copysign(1e-6f, local.z) : local.z;
   const float x = local.x / (depth * tanHalf * aspect());
@@ -48,7 +49,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
-  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float tanHalf = eng::Tan(glm::radians(fieldOfView) * 0.5f);
   const float x = (screen.x / static_cast<float>(Screen::width())) * 2 - 1;
   const float y = (screen.y / static_cast<float>(Screen::height())) * 2 - 1;
   const Vec3 local(x * screen.z * tanHalf * aspect(), y * screen.z * tanHalf, screen.z);

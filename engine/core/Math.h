@@ -29,6 +29,12 @@ constexpr Vec3 kForward{0, 0, 1};
 constexpr Vec3 kUp{0, 1, 0};
 constexpr Vec3 kRight{1, 0, 0};
 
+// Rotations built with the engine's own float functions, so they come out the same on
+// every build (glm's would call the C library's).
+Quat AngleAxis(float radians, const Vec3& axis);
+// Shortest-path spherical interpolation; nearly equal rotations are blended linearly.
+Quat Slerp(const Quat& a, const Quat& b, float t);
+
 // Euler angles in degrees, applied Z first, then X, then Y (the engine's convention).
 Quat QuatFromEuler(const Vec3& degrees);
 // The inverse of QuatFromEuler, each angle in [0, 360).

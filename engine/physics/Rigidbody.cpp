@@ -1,12 +1,11 @@
 #include "engine/physics/Rigidbody.h"
 
-#include <cmath>
-
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Field.h"
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,7 +18,7 @@ namespace {
 constexpr float kDampingStep = 0.02f;
 float BulletDamping(float drag) {
   if (!(drag > 0.0f)) return 0.0f;
-  return 1.0f - std::pow(1.0f + kDampingStep * drag, -1.0f / kDampingStep);
+  return 1.0f - eng::Pow(1.0f + kDampingStep * drag, -1.0f / kDampingStep);
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FloatFunctions.h"
+
 namespace eng {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr float kFullScale = 32768.0f;
 }  // namespace
 
 EffectMixer::EffectMixer(int sampleRate)
-    : release_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)))) {
+    : release_(1.0f - eng::Exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)))) {
   voices_.reserve(kVoices);
 }
 

@@ -16,6 +16,7 @@
   X(SDL_GL_SetAttribute)       \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_CreateWindow)          \
+  X(SDL_ShowWindow)            \
   X(SDL_DestroyWindow)         \
   X(SDL_GetWindowSize)         \
   X(SDL_GL_CreateContext)      \

@@ -98,7 +98,10 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
   sdl_->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   sdl_->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   sdl_->SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Shown by Show once there is something to see: mapped at once, it would stay black
+  // while the context is made.
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   int width = s.width, height = s.height;
   SDL_DisplayMode desktop{};
   // A window made at its windowed size and left to the window manager to enlarge
@@ -238,6 +241,11 @@ void SdlWindow::ReleaseAll(std::vector<InputEvent>& input) {
   mouseDown_ = fingerDown_ = false;
   for (Key k : heldKeys_) input.push_back(InputEvent::KeyPress(k, false));
   heldKeys_.clear();
+}
+
+void SdlWindow::Show() {
+  sdl_->SDL_ShowWindow(window_);
+  UpdateSize();
 }
 
 void SdlWindow::Swap() {

@@ -32,7 +32,9 @@ class SdlWindow {
 
   // False with one line saying what failed in `error` (no display, no OpenGL 3.3
   // core context, ...).
+  // The window is made hidden, so that it can appear with its first picture.
   bool Open(const WindowSettings& settings, std::string& error);
+  void Show();
 
   struct Events {
     bool closed = false;     // the window's close button, or the system asked to quit

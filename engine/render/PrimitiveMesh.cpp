@@ -5,6 +5,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/core/FloatFunctions.h"
+
 namespace eng {
 
 namespace {
@@ -59,7 +61,7 @@ struct Builder {
     for (const ProfilePoint& pt : profile) {
       for (int j = 0; j <= segments; ++j) {
         const float phi = 2 * kPi * j / segments;
-        const float c = std::cos(phi), s = std::sin(phi);
+        const float c = eng::Cos(phi), s = eng::Sin(phi);
         Vertex({pt.radius * c, pt.y, pt.radius * s},
                glm::normalize(Vec3(pt.normalRadial * c, pt.normalY, pt.normalRadial * s)),
                {static_cast<float>(j) / segments, pt.v});
@@ -79,7 +81,7 @@ struct Builder {
     const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
     for (int j = 0; j <= segments; ++j) {
       const float phi = 2 * kPi * j / segments;
-      const float c = std::cos(phi), s = std::sin(phi);
+      const float c = eng::Cos(phi), s = eng::Sin(phi);
       Vertex({radius * c, y, radius * s}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * s});
     }
     for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j)
@@ -93,7 +95,7 @@ struct Builder {
     for (int i = 0; i <= rings; ++i) {
       const int k = poleFirst ? i : rings - i;
       const float theta = 0.5f * kPi * k / rings;
-      const float r = std::sin(theta), y = std::cos(theta) * sign;
+      const float r = eng::Sin(theta), y = eng::Cos(theta) * sign;
       const float t = static_cast<float>(i) / rings;
       out.push_back({radius * r, yShift + radius * y, r, y, vFrom + (vTo - vFrom) * t});
     }
@@ -123,7 +125,7 @@ Mesh Sphere(int segments) {
   const int rings = segments / 2;
   for (int i = 0; i <= rings; ++i) {
     const float theta = kPi * i / rings;
-    const float r = std::sin(theta), y = std::cos(theta);
+    const float r = eng::Sin(theta), y = eng::Cos(theta);
     profile.push_back({0.5f * r, 0.5f * y, r, y, 1.0f - static_cast<float>(i) / rings});
   }
   b.Lathe(profile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FloatFunctions.h"
 #include "engine/tween/TweenRandom.h"
 
 namespace eng {
@@ -12,7 +13,7 @@ namespace {
 Vec3 TurnAside(const Vec3& d, float angleDegrees, TweenRandom& random) {
   Vec3 axis = glm::cross(d, random.Direction());
   if (glm::length(axis) < 1e-4f) axis = glm::cross(d, std::abs(d.x) < 0.9f ? kRight : kUp);
-  return glm::angleAxis(glm::radians(angleDegrees), glm::normalize(axis)) * d;
+  return eng::AngleAxis(glm::radians(angleDegrees), glm::normalize(axis)) * d;
 }
 }  // namespace
 
@@ -54,7 +55,7 @@ Vec3 KeyframePath::At(float u) const {
   const float s = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(n);
   const int i = std::min(static_cast<int>(s), n - 1);
   float f = s - static_cast<float>(i);
-  if (smooth_) f = 0.5f - 0.5f * std::cos(f * 3.14159265f);
+  if (smooth_) f = 0.5f - 0.5f * eng::Cos(f * 3.14159265f);
   return points_[i] + (points_[i + 1] - points_[i]) * f;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/FloatFunctions.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -29,7 +30,7 @@ class TweenRandom {
     const float z = Range(-1.0f, 1.0f);
     const float angle = Range(0.0f, 6.2831853f);
     const float r = std::sqrt(1.0f - z * z);
-    return {r * std::cos(angle), r * std::sin(angle), z};
+    return {r * eng::Cos(angle), r * eng::Sin(angle), z};
   }
 
  private:

@@ -18,7 +18,7 @@ inline Color TweenLerp(const Color& a, const Color& b, float u) {
 }
 // Spherical, by the shorter of the two ways round.
 inline Quat TweenLerp(const Quat& a, const Quat& b, float u) {
-  return glm::normalize(glm::slerp(a, b, u));
+  return glm::normalize(Slerp(a, b, u));
 }
 
 inline float TweenAdd(float a, float b) {

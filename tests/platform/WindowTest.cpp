@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 
 // Last: Xlib's macros (DestroyAll, None, ...) would clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -54,40 +57,73 @@ std::optional<Picture> LoadPng(const fs::path& file) {
   return p;
 }
 
-// A virtual X server of our own for each test, on a display number it picks.
+// An X authority file with one secret cookie that serves for any display number, so
+// that only this test and its game can reach the server started with it.
+void WriteAuthority(const fs::path& file) {
+  std::random_device random;
+  std::string cookie(16, '\0');
+  for (char& c : cookie) c = static_cast<char>(random());
+  auto field = [](const std::string& bytes) {
+    return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size())} +
+           bytes;
+  };
+  const std::string anyAddress = "\xff\xff";
+  std::ofstream(file, std::ios::binary)
+      << anyAddress << field("") << field("") << field("MIT-MAGIC-COOKIE-1") << field(cookie);
+}
+
+// A virtual X server of our own for each test. The machine runs other sessions'
+// servers beside ours, and a display number alone does not keep them apart: another
+// session that takes ours for its own would resize our window, and our game could
+// draw on a server that is not ours. A cookie only our processes know keeps every
+// other client out, and a display that refuses it is not ours and is given up.
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kXvfb, X_OK) != 0)
       GTEST_SKIP() << kXvfb << " is not installed (scripts/setup installs the xvfb package)";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n' ? 1 : 0)));
+    WriteAuthority(scratch / "xauthority");
+    setenv("XAUTHORITY", (scratch / "xauthority").c_str(), 1);
+    for (int attempt = 0; attempt < 5 && !OwnDisplay(); ++attempt) StopServer();
+    ASSERT_GT(xvfb_, 0) << "no X server of our own";
   }
   void TearDown() override {
     if (game_ > 0) {
       kill(game_, SIGKILL);
       waitpid(game_, nullptr, 0);
     }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
+    StopServer();
+  }
+
+  // Starts a server on a display number it picks; true once our cookie opens it.
+  bool OwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-auth", (scratch / "xauthority").c_str(),
+            "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n' ? 1 : 0)));
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x) XCloseDisplay(x);
+    return x != nullptr;
+  }
+  void StopServer() {
+    if (xvfb_ <= 0) return;
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = 0;
   }
 
   // Starts the game in a window on our display.
@@ -189,6 +225,34 @@ class WindowTest : public ::testing::Test {
     for (unsigned int i = 0; i < count && !result; ++i) result = FindByName(x, children[i], name);
     if (children) XFree(children);
     return result;
+  }
+
+  // The game's window once it is mapped, or 0.
+  static Window ShownWindow(Display* x) {
+    const Window w = FindByName(x, DefaultRootWindow(x), "hole");
+    XWindowAttributes a{};
+    return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable ? w : 0;
+  }
+
+  // What the window shows now, as the player sees it.
+  static std::optional<Picture> WindowPicture(Display* x, Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(x, w, &a)) return std::nullopt;
+    XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    Picture p;
+    p.width = a.width;
+    p.height = a.height;
+    for (int y = 0; y < a.height; ++y)
+      for (int x0 = 0; x0 < a.width; ++x0) {
+        const unsigned long c = XGetPixel(image, x0, y);
+        p.rgba.insert(p.rgba.end(),
+                      {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                       static_cast<unsigned char>(c), 255});
+      }
+    XDestroyImage(image);
+    return p;
   }
 
   std::string Err() const { return testing_support::ReadFile(scratch / "stderr.txt"); }
@@ -309,7 +373,7 @@ TEST_F(WindowTest, TheWindowTakesItsSizeFromTheCommandLineAndEndsItselfAtItsLimi
 
 // A picture drawn for a smaller surface than the window's leaves the window's
 // right and top edges undrawn, each one flat colour; the scene has shading there.
-void ExpectDrawnToTheEdges(const Picture& p) {
+bool DrawnToTheEdges(const Picture& p) {
   auto colours = [&](int x0, int y0, int x1, int y1) {
     std::set<uint32_t> seen;
     for (int y = y0; y < y1; ++y)
@@ -319,8 +383,8 @@ void ExpectDrawnToTheEdges(const Picture& p) {
       }
     return seen.size();
   };
-  EXPECT_GT(colours(p.width * 9 / 10, 0, p.width, p.height), 20u) << "right edge";
-  EXPECT_GT(colours(0, 0, p.width, p.height / 20), 20u) << "top edge";
+  return colours(p.width * 9 / 10, 0, p.width, p.height) > 20 &&
+         colours(0, 0, p.width, p.height / 20) > 20;
 }
 
 TEST_F(WindowTest, FullScreenDrawsForTheWholeScreenAndAResizedWindowForItsNewSize) {
@@ -333,25 +397,27 @@ TEST_F(WindowTest, FullScreenDrawsForTheWholeScreenAndAResizedWindowForItsNewSiz
   ASSERT_TRUE(picture) << Err();
   EXPECT_EQ(picture->width, 1280);
   EXPECT_EQ(picture->height, 1024);
-  ExpectDrawnToTheEdges(*picture);
+  EXPECT_TRUE(DrawnToTheEdges(*picture));
 
-  const fs::path resized = scratch / "resized.png";
-  StartGame("--vsync off --frames 400 --screenshot " + resized.string());
-  const auto giveUp = Clock::now() + std::chrono::seconds(20);
+  // Resized by the player once it is on screen, when the game listens for its size.
+  // The window is then looked at until it shows the game drawn to its new edges, past
+  // the flat splash, however long the game takes to get there on a loaded machine.
+  StartGame("--vsync off");
+  const auto giveUp = Clock::now() + std::chrono::seconds(60);
   Display* x = LookAgainUntil(giveUp, [&] { return XOpenDisplay(display_.c_str()); });
   ASSERT_TRUE(x);
-  const Window w =
-      LookAgainUntil(giveUp, [&] { return FindByName(x, DefaultRootWindow(x), "hole"); });
+  const Window w = LookAgainUntil(giveUp, [&] { return ShownWindow(x); });
   ASSERT_TRUE(w) << Err();
   XResizeWindow(x, w, 800, 600);
-  XFlush(x);
+  const auto seen = LookAgainUntil(giveUp, [&]() -> std::optional<Picture> {
+    auto p = WindowPicture(x, w);
+    if (p && p->width == 800 && p->height == 600 && DrawnToTheEdges(*p)) return p;
+    return std::nullopt;
+  });
   XCloseDisplay(x);
-  ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
-  const auto after = LoadPng(resized);
-  ASSERT_TRUE(after) << Err();
-  EXPECT_EQ(after->width, 800);
-  EXPECT_EQ(after->height, 600);
-  ExpectDrawnToTheEdges(*after);
+  EXPECT_TRUE(seen) << "no picture drawn to the edges of the resized window; " << Err();
+  ASSERT_TRUE(CloseGameWindow()) << Err();
+  EXPECT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
 }
 
 // The window opens on the splash and steps from the wall clock, several steps to a

@@ -37,10 +37,6 @@ after(async () => {
 });
 
 const compared = ["result", "holePoint", "levelUpSeconds", "endScore"];
-// Two stages still drift by a point and a level-up moment: the builds' maths libraries
-// round some functions differently (glibc on the desktop, musl in the browser), and a
-// swallow decided on the last bit comes out the other way. They must still end alike.
-const drifting = new Map([[4, ["result", "endScore"]], [8, ["result", "endScore"]]]);
 
 for (const stage of stages) {
   test(`stage ${stage} replays in the browser as it played on the desktop`, async () => {
@@ -50,8 +46,7 @@ for (const stage of stages) {
     await page.waitForFunction(() => window.holeExitCode !== undefined, null, { timeout: 300000, polling: 250 });
     assert.equal(await page.evaluate(() => window.holeExitCode), 0);
     const web = await page.evaluate(() => window.holeReport());
-    const keys = drifting.get(stage) || compared;
-    const pick = (r) => Object.fromEntries(keys.map((k) => [k, r[k]]));
+    const pick = (r) => Object.fromEntries(compared.map((k) => [k, r[k]]));
     assert.deepEqual(pick(web), pick(desktop.get(stage).report));
     await context.close();
   });

@@ -40,11 +40,12 @@ export function chromiumPath() {
 }
 
 // SwiftShader through ANGLE gives WebGL2 with no GPU; GL's own SwiftShader gives none.
+// The browser keeps its own rule for sound, as a phone's does: none until a touch.
 export async function launch() {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"],
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
   });
 }
 
