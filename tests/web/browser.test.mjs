@@ -65,6 +65,9 @@ test("the page loads and draws its first frame over the whole phone screen", asy
   const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   assert.deepEqual(canvas, [390 * phone.deviceScaleFactor, 844 * phone.deviceScaleFactor]);
   assert.equal(await page.evaluate(() => document.getElementById("loading").classList.contains("gone")), true);
+  // Faded out, the loading screen leaves the page instead of lying over the game unseen.
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("loading")).display === "none",
+    null, { timeout: 5000, polling: 100 });
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY]);
   assert.deepEqual(scrolled, [0, 0]);
   await context.close();

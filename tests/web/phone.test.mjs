@@ -82,9 +82,44 @@ async function loudestOver(page, ms) {
   return page.evaluate(() => window.outputPeak);
 }
 
-// Where the controls sit on a 390 x 844 phone's ready screen, in CSS pixels.
+// Runs `analyse(px, w, h, arg)` in the page on a screenshot's RGBA pixels, at the screen's
+// pixel ratio.
+async function inScreenshot(page, analyse, arg) {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(async ([data, source, arg]) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const px = g.getImageData(0, 0, image.width, image.height).data;
+    return new Function("px", "w", "h", "arg", `return (${source})(px, w, h, arg);`)(px, image.width, image.height, arg);
+  }, [png, analyse.toString(), arg]);
+}
+
+// The settings panel's first switch, the sound's: the highest of its bright green
+// switches (the scene behind the open panel is dimmed), in CSS pixels.
+function firstGreenSwitch(px, w, h, ratio) {
+  const green = (x, y) => {
+    const i = 4 * (y * w + x);
+    return px[i] < 120 && px[i + 1] > 170 && px[i + 2] < 130;
+  };
+  let top = -1, bottom = -1, left = w, right = -1;
+  for (let y = 0; y < h; ++y) {
+    let row = 0;
+    for (let x = 0; x < w; ++x) {
+      if (!green(x, y)) continue;
+      ++row;
+      left = Math.min(left, x); right = Math.max(right, x);
+    }
+    if (row > 0 && top < 0) top = y;
+    if (row === 0 && top >= 0) { bottom = y; break; }
+  }
+  return top < 0 ? null : [(left + right) / 2 / ratio, (top + bottom) / 2 / ratio];
+}
+
+// The settings button, top left on a 390 x 844 phone's screen, in CSS pixels.
 const settingsButton = [32, 32];
-const soundSwitch = [296, 382];
 
 test("the sound stays locked until the first touch, then plays under the sound switch", async () => {
   const context = await browser.newContext(phone);
@@ -101,6 +136,9 @@ test("the sound stays locked until the first touch, then plays under the sound s
   await page.evaluate(listenToOutput);
   assert.ok(await loudestOver(page, 1500) > 0.01, "the ready screen's music is heard with the switch on");
 
+  await page.waitForTimeout(500);
+  const soundSwitch = await inScreenshot(page, firstGreenSwitch, phone.deviceScaleFactor);
+  assert.ok(soundSwitch, "the settings panel shows its switches");
   await tap(page, ...soundSwitch);
   await page.waitForTimeout(300);
   assert.equal(await loudestOver(page, 1500), 0, "nothing is heard with the switch off");
@@ -108,29 +146,19 @@ test("the sound stays locked until the first touch, then plays under the sound s
   await context.close();
 });
 
-// The hole on the ready screen, found in a screenshot: the dark ellipse just below the
-// middle of the picture, where nothing else is that dark (the ready screen's words sit
-// lower, the course's far end higher).
-async function holeInPicture(page) {
-  const png = (await page.screenshot()).toString("base64");
-  return page.evaluate(async (data) => {
-    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-    const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const g = canvas.getContext("2d");
-    g.drawImage(image, 0, 0);
-    const { width: w, height: h } = image;
-    const px = g.getImageData(0, 0, w, h).data;
-    let left = w, right = -1, top = h, bottom = -1;
-    for (let y = Math.floor(h * 0.42); y < h * 0.6; ++y)
-      for (let x = Math.floor(w * 0.3); x < w * 0.7; ++x) {
-        const i = 4 * (y * w + x);
-        if (Math.max(px[i], px[i + 1], px[i + 2]) > 70) continue;
-        left = Math.min(left, x); right = Math.max(right, x);
-        top = Math.min(top, y); bottom = Math.max(bottom, y);
-      }
-    return { w, h, centreX: (left + right) / 2, width: right - left + 1, height: bottom - top + 1 };
-  }, png);
+// The hole on the ready screen: the dark ellipse just below the middle of the picture,
+// where nothing else is that dark (the ready screen's words sit lower, the course's far
+// end higher).
+function holeInPicture(px, w, h) {
+  let left = w, right = -1, top = h, bottom = -1;
+  for (let y = Math.floor(h * 0.42); y < h * 0.6; ++y)
+    for (let x = Math.floor(w * 0.3); x < w * 0.7; ++x) {
+      const i = 4 * (y * w + x);
+      if (Math.max(px[i], px[i + 1], px[i + 2]) > 70) continue;
+      left = Math.min(left, x); right = Math.max(right, x);
+      top = Math.min(top, y); bottom = Math.max(bottom, y);
+    }
+  return { w, h, centreX: (left + right) / 2, width: right - left + 1, height: bottom - top + 1 };
 }
 
 test("turning the phone sideways and back keeps the picture sharp, upright and centred", async () => {
@@ -151,7 +179,7 @@ test("turning the phone sideways and back keeps the picture sharp, upright and c
     });
     assert.deepEqual(box, [0, 0, width, height], "the canvas covers the screen");
     await page.waitForTimeout(500);
-    const hole = await holeInPicture(page);
+    const hole = await inScreenshot(page, holeInPicture);
     assert.deepEqual([hole.w, hole.h], [width * ratio, height * ratio]);
     assert.ok(hole.width > 0, `the hole is in the middle of the ${width}x${height} picture`);
     assert.ok(Math.abs(hole.centreX - hole.w / 2) < hole.w * 0.02, `the hole is centred: ${JSON.stringify(hole)}`);
