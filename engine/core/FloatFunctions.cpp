@@ -28,29 +28,29 @@ struct Coefficients {
 
 // 1, -1/3!, 1/5!, ...
 constexpr auto kSin = [] {
-  Coefficients<12> s{};
+  Coefficients<9> s{};
   s.c[0] = 1;
-  for (int k = 1; k < 12; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k) * (2.0 * k + 1));
+  for (int k = 1; k < 9; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k) * (2.0 * k + 1));
   return s;
 }();
 // 1, -1/2!, 1/4!, ...
 constexpr auto kCos = [] {
-  Coefficients<12> s{};
+  Coefficients<10> s{};
   s.c[0] = 1;
-  for (int k = 1; k < 12; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k - 1) * (2.0 * k));
+  for (int k = 1; k < 10; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k - 1) * (2.0 * k));
   return s;
 }();
 // 1/n!
 constexpr auto kExp = [] {
-  Coefficients<18> s{};
+  Coefficients<15> s{};
   s.c[0] = 1;
-  for (int n = 1; n < 18; ++n) s.c[n] = s.c[n - 1] / n;
+  for (int n = 1; n < 15; ++n) s.c[n] = s.c[n - 1] / n;
   return s;
 }();
 // 1/(2k+1), the series of atanh; with alternating signs, of atan.
 constexpr auto kAtanh = [] {
-  Coefficients<13> s{};
-  for (int k = 0; k < 13; ++k) s.c[k] = 1.0 / (2 * k + 1);
+  Coefficients<12> s{};
+  for (int k = 0; k < 12; ++k) s.c[k] = 1.0 / (2 * k + 1);
   return s;
 }();
 constexpr auto kAtan = [] {
@@ -61,23 +61,24 @@ constexpr auto kAtan = [] {
 
 // sin r for |r| up to a little over pi/4.
 double SinKernel(double r) {
+  if (r == 0) return r;  // -0 stays -0
   const double z = r * r;
-  double p = kSin.c[11];
-  for (int k = 10; k >= 1; --k) p = p * z + kSin.c[k];
+  double p = kSin.c[8];
+  for (int k = 7; k >= 1; --k) p = p * z + kSin.c[k];
   return r + r * z * p;
 }
 
 double CosKernel(double r) {
   const double z = r * r;
-  double p = kCos.c[11];
-  for (int k = 10; k >= 1; --k) p = p * z + kCos.c[k];
+  double p = kCos.c[9];
+  for (int k = 8; k >= 1; --k) p = p * z + kCos.c[k];
   return 1 + z * p;
 }
 
 // e^r for |r| up to ln 2 / 2.
 double ExpKernel(double r) {
-  double p = kExp.c[17];
-  for (int n = 16; n >= 0; --n) p = p * r + kExp.c[n];
+  double p = kExp.c[14];
+  for (int n = 13; n >= 0; --n) p = p * r + kExp.c[n];
   return p;
 }
 
@@ -99,16 +100,27 @@ double AtanPositive(double t) {
   return inverted ? kPiOver2 - a : a;
 }
 
-// 2^k for the k a double's exponent holds.
+// 2^k, for any k a normal double holds.
 double TwoTo(int k) {
-  return std::ldexp(1.0, k);
+  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// The nearest integer, ties to even, for |x| below 2^51: past 1.5 * 2^52 a double holds
+// no fraction, so the sum is rounded to a whole number. Exact, like std::nearbyint,
+// which is a library call on processors without a rounding instruction.
+double NearestInteger(double x) {
+  constexpr double kShift = 0x1.8p52;
+  return (x + kShift) - kShift;
 }
 
 // e^x, and 2^x, as doubles; beyond these limits every float result is infinite or zero.
 double ExpDouble(double x) {
   if (x > 100) return std::numeric_limits<double>::infinity();
   if (x < -120) return 0;
-  const double k = std::nearbyint(x * kInvLn2);
+  const double k = NearestInteger(x * kInvLn2);
   const double r = (x - k * kLn2Hi) - k * kLn2Lo;
   return ExpKernel(r) * TwoTo(static_cast<int>(k));
 }
@@ -116,27 +128,32 @@ double ExpDouble(double x) {
 double Exp2Double(double x) {
   if (x > 150) return std::numeric_limits<double>::infinity();
   if (x < -170) return 0;
-  const double k = std::nearbyint(x);
+  const double k = NearestInteger(x);
   return ExpKernel((x - k) * kLn2) * TwoTo(static_cast<int>(k));
 }
 
-// For finite x > 0: x = m 2^e with sqrt(1/2) <= m < sqrt(2), and ln m.
+// For a float x > 0, finite: x = m 2^e with sqrt(1/2) <= m < sqrt(2), and ln m. As a
+// double, every float is normal, so its fields give m and e directly.
 struct LogParts {
   int e;
   double lnM;
 };
 LogParts LogOf(double x) {
-  int e = 0;
-  double m = std::frexp(x, &e);
-  if (m < 0x1.6a09e667f3bcdp-1) {
-    m *= 2;
-    --e;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  int e = static_cast<int>(bits >> 52) - 1023;
+  bits = (bits & 0xfffffffffffffull) | (uint64_t{1023} << 52);
+  double m = 0;
+  std::memcpy(&m, &bits, sizeof m);  // 1 <= m < 2
+  if (m >= 0x1.6a09e667f3bcdp+0) {
+    m *= 0.5;
+    ++e;
   }
   // ln m = 2 atanh s, with |s| <= 0.172.
   const double s = (m - 1) / (m + 1);
   const double w = s * s;
-  double p = kAtanh.c[12];
-  for (int k = 11; k >= 0; --k) p = p * w + kAtanh.c[k];
+  double p = kAtanh.c[11];
+  for (int k = 10; k >= 0; --k) p = p * w + kAtanh.c[k];
   return {e, 2 * s * p};
 }
 

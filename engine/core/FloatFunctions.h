@@ -3,7 +3,7 @@
 // The float functions of the game and engine, the same bits on every build. The C
 // libraries of the desktop and the browser round some results of sinf, powf and the
 // rest differently, and a body integrated with the one or the other ends a step a bit
-// apart: enough for a swallow to come out the other way minutes later. These are
+// apart: enough for a swallow to come out the other way later in the run. These are
 // evaluated in double with basic operations only (exactly rounded everywhere) and
 // rounded once to float, so they are within a hair over half an ulp of the true value
 // and agree with each other wherever they run. The C library's float names are routed
