@@ -3,11 +3,16 @@
 // specular band, shadow-map shadows on receivers, then the fogs. Colours are the
 // authored sRGB values: the bands choose between them rather than computing
 // physical light, so no conversion is needed.
+#if !defined(FLAT) || defined(SPECULAR)
 in vec3 v_normal;
+#endif
+#ifdef FLAT
+in vec2 v_light;
+#endif
 in vec2 v_uv;
 in vec2 v_fog;
 #ifdef RECEIVE_SHADOWS
-in vec4 v_lightPos;
+in vec3 v_shadowCoord;
 #endif
 #ifdef RIM
 in float v_rim;
@@ -46,7 +51,6 @@ void main() {
   float lip = 1.0 - smoothstep(0.04, 0.1, below);
   o_color = vec4(mix(wall, v_rimColor.rgb * 2.2, lip), 1.0);
 #else
-  vec3 n = normalize(v_normal);
   vec3 albedo = v_main.rgb;
   vec3 shade = v_shade.rgb;
 #ifdef MAIN_TEX
@@ -54,17 +58,26 @@ void main() {
   albedo *= tex;
   shade *= tex;
 #endif
+#if !defined(FLAT) || defined(SPECULAR)
+  vec3 n = normalize(v_normal);
+#endif
+#ifdef FLAT
+  float light = v_light.x;
+  float falloff = v_light.y;
+#else
   float ndl = dot(n, u_lightDir);
   float light = smoothstep(0.0, 0.08, ndl);
+  // Inside the lit band a gentle fall-off keeps the faces of a box apart.
+  float falloff = 0.84 + 0.16 * clamp(ndl, 0.0, 1.0);
+#endif
 #ifdef RECEIVE_SHADOWS
   if (u_shadowsOn > 0.5) {
-    vec3 p = v_lightPos.xyz / v_lightPos.w * 0.5 + 0.5;
+    vec3 p = v_shadowCoord;
     if (all(greaterThan(p, vec3(0.0))) && all(lessThan(p, vec3(1.0))))
       light *= mix(0.45, 1.0, texture(u_shadowMap, p));
   }
 #endif
-  // Inside the lit band a gentle fall-off keeps the faces of a box apart.
-  vec3 color = mix(shade, albedo * (0.84 + 0.16 * clamp(ndl, 0.0, 1.0)), light);
+  vec3 color = mix(shade, albedo * falloff, light);
 #ifdef RIM
   color = mix(color, v_rimColor.rgb, smoothstep(v_shade.a - 0.02, v_shade.a + 0.02, v_rim) * 0.5);
 #endif

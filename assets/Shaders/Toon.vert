@@ -19,11 +19,16 @@ uniform vec3 u_cameraPos;
 uniform vec2 u_distanceFog;  // start, end
 uniform float u_time;
 
+#if !defined(FLAT) || defined(SPECULAR)
 out vec3 v_normal;
+#endif
+#ifdef FLAT
+out vec2 v_light;  // how far into the lit band, the lit band's fall-off
+#endif
 out vec2 v_uv;
 out vec2 v_fog;  // how clear of the height fog, how far into the distance fog
 #ifdef RECEIVE_SHADOWS
-out vec4 v_lightPos;
+out vec3 v_shadowCoord;
 #endif
 #ifdef RIM
 out float v_rim;
@@ -55,7 +60,16 @@ void main() {
 #endif
   // Scales are near uniform on almost everything drawn; the inverse transpose is
   // not worth its cost per vertex.
-  v_normal = normalize(mat3(model) * a_normal);
+  vec3 normal = normalize(mat3(model) * a_normal);
+#if !defined(FLAT) || defined(SPECULAR)
+  v_normal = normal;
+#endif
+#ifdef FLAT
+  // A flat surface's light is the same all over each face, so it is worked out once
+  // a corner instead of once a pixel.
+  float ndl = dot(normal, u_lightDir);
+  v_light = vec2(smoothstep(0.0, 0.08, ndl), 0.84 + 0.16 * clamp(ndl, 0.0, 1.0));
+#endif
   v_uv = a_uv * mat.texST.xy + mat.texST.zw;
   // Below the road everything sinks into the dark of the pit; materials with a fog
   // band of their own choose its colour and depth.
@@ -65,12 +79,14 @@ void main() {
                         (u_distanceFog.y - u_distanceFog.x), 0.0, 1.0) * mat.fog.w;
   v_fog = vec2(clear, far * far);
 #ifdef RECEIVE_SHADOWS
-  v_lightPos = u_lightViewProj * world;
+  // The sun's projection is orthographic, so the map's coordinates vary linearly over
+  // a face and need no division per pixel.
+  v_shadowCoord = (u_lightViewProj * world).xyz * 0.5 + 0.5;
 #endif
 #ifdef RIM
   // The rim is lit on the edge facing the sun.
-  float edge = 1.0 - max(dot(normalize(u_cameraPos - world.xyz), v_normal), 0.0);
-  v_rim = edge * pow(max(dot(v_normal, u_lightDir) + mat.rim.z, 0.0), max(mat.rim.y, 0.01));
+  float edge = 1.0 - max(dot(normalize(u_cameraPos - world.xyz), normal), 0.0);
+  v_rim = edge * pow(max(dot(normal, u_lightDir) + mat.rim.z, 0.0), max(mat.rim.y, 0.01));
 #endif
 #if defined(SPECULAR) || defined(PIT)
   v_worldPos = world.xyz;

@@ -34,15 +34,18 @@ std::shared_ptr<eng::Material> Flagged(const char* shader, eng::Color main, std:
 // with a few programs as a renderer would hand them over.
 class DrawListTest : public testing_support::SceneTest {
  protected:
+  static constexpr uint8_t kGround = 1;
   static constexpr uint8_t kPlain = 2;
+  static constexpr uint8_t kGroundUntextured = 5;
   DrawListTest() {
     eng::GameObject* cam = scene.CreateObject("Main Camera");
     cam->AddComponent<eng::Camera>();
     list.SetPrograms({{"Toon", false, 0},
-                      {"Toon/Ground", true, 1},
-                      {"Toon/Plain", false, 2},
+                      {"Toon/Ground", true, kGround, kGroundUntextured},
+                      {"Toon/Plain", false, kPlain},
                       {"Toon/Jelly", false, 3},
-                      {"Toon/Same As Plain", false, kPlain}},
+                      {"Toon/Same As Plain", false, kPlain},
+                      {"Toon/Ground untextured", false, kGroundUntextured}},
                      0);
   }
   eng::MeshRenderer* Add(const char* mesh, std::shared_ptr<eng::Material> m, Vec3 at) {
@@ -127,6 +130,26 @@ TEST_F(DrawListTest, MaterialFlagsDecideThePassesAndTheirOrder) {
   int casters = 0;
   for (const auto& b : list.shadowBatches()) casters += static_cast<int>(b.count);
   EXPECT_EQ(casters, 3) << "the object, the transparent one and the one in front";
+}
+
+// A textured program draws a material that gives no texture with its twin that
+// samples none, so the white it would have sampled costs nothing.
+TEST_F(DrawListTest, AMaterialWithoutATextureIsDrawnByItsProgramsUntexturedTwin) {
+  using eng::Material;
+  auto* road = Add("Plane", Flagged("Toon/Ground", {1, 1, 1, 1}, Material::kGround), {0, 0, 20});
+  road->material()->SetMainTexture("Theme/t_bg01_road");
+  Add("Plane", Flagged("Toon/Ground", {0, 0, 1, 1}, Material::kGround), {0, -0.05f, 20});
+  Add("Cube", Toon("Toon/Plain", {1, 1, 1, 1}), {0, 1, 10})
+      ->material()
+      ->SetMainTexture("Theme/t_bg01_obj");
+  Build();
+  ASSERT_EQ(list.batches().size(), 3u);
+  EXPECT_EQ(list.batches()[0].program, kPlain);
+  EXPECT_EQ(list.batches()[0].texture, -1) << "an untextured program samples nothing";
+  EXPECT_EQ(list.batches()[1].program, kGround);
+  EXPECT_EQ(list.batches()[1].texture, 0);
+  EXPECT_EQ(list.batches()[2].program, kGroundUntextured);
+  EXPECT_EQ(list.batches()[2].texture, -1);
 }
 
 // Round shapes small on screen draw with fewer facets, each by its own size: a near

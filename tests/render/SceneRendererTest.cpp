@@ -337,6 +337,36 @@ TEST_F(OneObjectTest, SmoothingBlendsEdgesOnlyAndQualityChoosesWhatIsDrawn) {
   EXPECT_LT(low.drawCalls, high.drawCalls) << "no shadow pass";
 }
 
+// The sky's gradient rises from the horizon wherever a rolled camera puts it, and a
+// camera that sees only the ground below the horizon costs no sky at all.
+TEST_F(OneObjectTest, TheSkyRisesFromTheHorizonWhereverTheCameraTurns) {
+  std::string error;
+  ASSERT_TRUE(renderer.Init(error)) << error;
+  object->gameObject().SetActive(false);
+  eng::Transform& camera = scene.Find("Main Camera")->transform();
+  const Rgb bottom{0.9f, 0.95f, 1};
+  auto isBottom = [&](const Rgb& p) { return p.distance(bottom) < 0.01f; };
+
+  // Level and rolled: the horizon crosses the middle row aslant, so one end of that
+  // row sees the sky above it and the other the ground's side below it.
+  camera.SetEulerAngles({0, 0, 30});
+  eng::gl::FrameStats level;
+  const Frame rolled = Draw(scene, &level);
+  EXPECT_LT(rolled.At(2, 2).r, bottom.r - 0.2f);
+  EXPECT_LT(rolled.At(kW - 3, 2).r, bottom.r - 0.2f);
+  const Rgb left = rolled.At(2, kH / 2), right = rolled.At(kW - 3, kH / 2);
+  EXPECT_NE(isBottom(left), isBottom(right));
+  EXPECT_LT(std::min(left.r, right.r), bottom.r - 0.1f);
+  EXPECT_TRUE(isBottom(rolled.At(kW / 2, kH - 3)));
+
+  camera.SetEulerAngles({60, 0, 10});
+  eng::gl::FrameStats down;
+  const Frame ground = Draw(scene, &down);
+  EXPECT_EQ(down.drawCalls, level.drawCalls - 1) << "no sky drawn";
+  for (int y = 0; y < kH; y += 40)
+    for (int x = 0; x < kW; x += 40) EXPECT_TRUE(isBottom(ground.At(x, y))) << x << ", " << y;
+}
+
 TEST_F(OneObjectTest, AShaderThatDoesNotCompileIsNamedWithItsFileAndTheDriversMessage) {
   testing_support::TempDir assets;
   fs::copy(fs::path(HOLE_SOURCE_ASSETS) / "Shaders", assets / "Shaders",

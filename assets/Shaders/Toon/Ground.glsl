@@ -2,3 +2,4 @@
 // show the obstacles' shadows.
 #define MAIN_TEX
 #define RECEIVE_SHADOWS
+#define FLAT

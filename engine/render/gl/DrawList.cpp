@@ -198,8 +198,9 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
           "with the fallback program",
           m->name, m->shader);
   }
-  const bool textured = !programs_.empty() && programs_[look.program].textured;
-  look.program = programs_.empty() ? 0 : programs_[look.program].drawnWith;
+  const ProgramInfo* program = programs_.empty() ? nullptr : &programs_[look.program];
+  const bool textured = program && program->textured;
+  look.program = program ? program->drawnWith : 0;
   auto color = [m](std::string_view p, const Color& fallback) {
     return m && m->HasProperty(p) ? m->GetColor(p) : fallback;
   };
@@ -230,6 +231,10 @@ const DrawList::Look& DrawList::LookFor(const Material* m) {
       look.texture = std::min(it->second, kMaxTextures - 1);
     }
   }
+  // Without a texture of its own a material would sample white all over: its program's
+  // twin without the texture draws the same for less.
+  if (textured && look.texture < 0 && program->untextured)
+    look.program = programs_[*program->untextured].drawnWith;
   auto flag = [&number](std::string_view p) { return number(p, 0) > 0.5f; };
   if (flag(Material::kStencilCutOut))
     look.pass = DrawPass::CutOut;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,12 +27,14 @@ class Transform;
 namespace eng::gl {
 
 // A material program as the renderer built it: the shader name materials give, whether
-// it samples the main texture, and the program that draws it (named shaders that
-// compile to the same code share one).
+// it samples the main texture, the program that draws it (named shaders that
+// compile to the same code share one) and, for a textured one, the program that
+// draws it without its texture, for materials that give none.
 struct ProgramInfo {
   std::string name;
   bool textured = false;
   uint8_t drawnWith = 0;
+  std::optional<uint8_t> untextured;
 };
 // Programs one frame can tell apart: the width of their field in the sort key.
 constexpr size_t kMaxPrograms = 64;

@@ -3,6 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Resources.h"
@@ -20,6 +21,8 @@ constexpr float kDistanceFogStart = 45;
 constexpr float kDistanceFogEnd = 190;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kShadowTextureUnit = 1;
+// The line of a features file that makes its program sample the main texture.
+constexpr std::string_view kMainTexture = "#define MAIN_TEX";
 
 Vec3 Rgb(const Color& c) {
   return {c.r, c.g, c.b};
@@ -131,6 +134,42 @@ bool BuildMaterialProgram(GlShader& shader, const std::string& name, const std::
   return true;
 }
 
+// The part of the screen that sees the sky above the horizon, as a scissor box in
+// pixels; nothing when the camera sees none. Below the horizon the sky is its bottom
+// colour, which the frame is cleared to, so only that part needs drawing. A view
+// ray's height changes linearly across the screen, so the part is the screen cut
+// by one straight line: the box holds the corners above it and the line's ends.
+std::optional<std::array<int, 4>> SkyAboveHorizon(const ViewSetup& view, int widthPx,
+                                                  int heightPx) {
+  const Mat4 inverse = glm::inverse(view.viewProj);
+  const std::array<Vec2, 4> corners{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
+  std::array<float, 4> rise{};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const Vec4 far = inverse * Vec4(corners[i], 1, 1);
+    const Vec4 near = inverse * Vec4(corners[i], -1, 1);
+    rise[i] = far.y / far.w - near.y / near.w;
+  }
+  Vec2 low(1), high(-1);
+  auto take = [&](const Vec2& p) {
+    low = glm::min(low, p);
+    high = glm::max(high, p);
+  };
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const size_t j = (i + 1) % corners.size();
+    if (rise[i] > 0) take(corners[i]);
+    if ((rise[i] > 0) != (rise[j] > 0))
+      take(glm::mix(corners[i], corners[j], rise[i] / (rise[i] - rise[j])));
+  }
+  if (high.x < low.x || high.y < low.y) return std::nullopt;
+  const Vec2 size(static_cast<float>(widthPx), static_cast<float>(heightPx));
+  // A pixel's margin around the box keeps the pixels the line crosses.
+  const glm::ivec2 from = glm::max(glm::ivec2(glm::floor((low + 1.0f) * 0.5f * size)) - 1, 0);
+  const glm::ivec2 to = glm::min(glm::ivec2(glm::ceil((high + 1.0f) * 0.5f * size)) + 1,
+                                 glm::ivec2(widthPx, heightPx));
+  if (to.x <= from.x || to.y <= from.y) return std::nullopt;
+  return std::array<int, 4>{from.x, from.y, to.x - from.x, to.y - from.y};
+}
+
 void SetMat4(const GlShader& s, const char* name, const Mat4& m) {
   glUniformMatrix4fv(s.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -151,30 +190,43 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::BuildPrograms(std::string& error) {
   const std::vector<std::string> names = MaterialProgramNames();
-  if (names.empty() || names.size() > kMaxPrograms) {
+  // Each named program may bring its twin without the texture.
+  if (names.empty() || names.size() > kMaxPrograms / 2) {
     error = "the shader folder " + (Resources::Root() / "Shaders").string() + " holds " +
             std::to_string(names.size()) + " material programs; from 1 to " +
-            std::to_string(kMaxPrograms) + " can be drawn";
+            std::to_string(kMaxPrograms / 2) + " can be drawn";
     return false;
   }
   std::vector<ProgramInfo> infos;
   std::vector<std::string> code;
-  for (const std::string& name : names) {
-    std::string features;
-    if (name.find('/') != std::string::npos &&
-        !GlShader::ReadSource(name + ".glsl", features, error))
-      return false;
-    programs_.push_back(std::make_unique<GlShader>());
-    if (!BuildMaterialProgram(*programs_.back(), name, features, error)) return false;
+  // A program is built once for each code: another name for the same code is drawn
+  // with the first.
+  auto add = [&](const std::string& name, const std::string& features) {
+    const auto index = static_cast<uint8_t>(infos.size());
+    ProgramInfo info{name, features.find(kMainTexture) != std::string::npos, index, {}};
     code.push_back(name.substr(0, name.find('/')) + "\n" + Code(features));
-    ProgramInfo info{name, features.find("#define MAIN_TEX") != std::string::npos,
-                     static_cast<uint8_t>(infos.size())};
-    for (size_t j = 0; j < infos.size(); ++j)
-      if (code[j] == code.back()) {
-        info.drawnWith = static_cast<uint8_t>(j);
-        break;
-      }
+    const auto same = std::find(code.begin(), code.end() - 1, code.back());
+    programs_.push_back(nullptr);
+    if (same != code.end() - 1) {
+      info.drawnWith = infos[static_cast<size_t>(same - code.begin())].drawnWith;
+    } else {
+      programs_.back() = std::make_unique<GlShader>();
+      if (!BuildMaterialProgram(*programs_.back(), name, features, error)) return false;
+    }
     infos.push_back(std::move(info));
+    return true;
+  };
+  std::vector<std::string> features(names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    if ((names[i].find('/') != std::string::npos &&
+         !GlShader::ReadSource(names[i] + ".glsl", features[i], error)) ||
+        !add(names[i], features[i]))
+      return false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!infos[i].textured) continue;
+    features[i].erase(features[i].find(kMainTexture), kMainTexture.size());
+    infos[i].untextured = static_cast<uint8_t>(infos.size());
+    if (!add(names[i] + " untextured", features[i])) return false;
   }
   list_.SetPrograms(std::move(infos), 0);
   return true;
@@ -281,7 +333,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
   for (const Batch& b : list_.batches()) {
     if (b.pass != pass) CheckErrors(PassName(pass));
     if (b.pass >= DrawPass::Transparent && !skyDrawn) {
-      DrawSky(view, stats);
+      DrawSky(view, widthPx, heightPx, stats);
       skyDrawn = true;
     }
     // Signs and labels are part of the world, so what is drawn in front of
@@ -294,7 +346,7 @@ FrameStats SceneRenderer::Render(Scene& scene, int widthPx, int heightPx) {
     DrawBatch(b, stats);
   }
   CheckErrors(PassName(pass));
-  if (!skyDrawn) DrawSky(view, stats);
+  if (!skyDrawn) DrawSky(view, widthPx, heightPx, stats);
   if (!canvasesDrawn) DrawCanvases(scene, view, widthPx, heightPx, stats);
   DrawParticles(view, stats);
   CheckErrors("the particle pass");
@@ -321,7 +373,10 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
   shadow_.Begin();
   depth_.Use();
   SetMat4(depth_, "u_viewProj", view.lightViewProj);
-  glDisable(GL_CULL_FACE);
+  // Only faces turned to the sun are drawn: a closed shape's far side lies behind
+  // them in the map, and only the ground, never the casters, reads it.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const Batch& b : list_.shadowBatches()) {
     const auto& mesh = list_.meshes()[static_cast<size_t>(b.mesh)];
@@ -333,11 +388,11 @@ void SceneRenderer::DrawShadows(const ViewSetup& view, FrameStats& stats) {
     stats.triangles += static_cast<long long>(indices / 3) * b.count;
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_CULL_FACE);
 }
 
 void SceneRenderer::SetFrameUniforms(Scene& scene, const ViewSetup& view) {
   for (const auto& program : programs_) {
+    if (!program) continue;
     const GlShader& s = *program;
     s.Use();
     SetMat4(s, "u_viewProj", view.viewProj);
@@ -415,7 +470,9 @@ void SceneRenderer::DrawCanvases(Scene& scene, const ViewSetup& view, int widthP
   boundTexture_ = -2;
 }
 
-void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
+void SceneRenderer::DrawSky(const ViewSetup& view, int widthPx, int heightPx, FrameStats& stats) {
+  const auto box = SkyAboveHorizon(view, widthPx, heightPx);
+  if (!box) return;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_DEPTH_TEST);
@@ -428,7 +485,10 @@ void SceneRenderer::DrawSky(const ViewSetup& view, FrameStats& stats) {
   SetVec3(sky_, "u_top", skyTop_);
   SetVec3(sky_, "u_bottom", skyBottom_);
   glBindVertexArray(emptyVao_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor((*box)[0], (*box)[1], (*box)[2], (*box)[3]);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
   CheckErrors("the sky pass");
   ++stats.drawCalls;
   ++stats.triangles;

@@ -40,7 +40,7 @@ class SceneRenderer {
   void EnterPass(DrawPass pass);
   void DrawCanvases(Scene& scene, const ViewSetup& view, int widthPx, int heightPx,
                     FrameStats& stats);
-  void DrawSky(const ViewSetup& view, FrameStats& stats);
+  void DrawSky(const ViewSetup& view, int widthPx, int heightPx, FrameStats& stats);
   void DrawParticles(const ViewSetup& view, FrameStats& stats);
 
   bool shadows_ = true;
