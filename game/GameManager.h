@@ -148,7 +148,7 @@ class GameManager : public eng::Component {
 
   std::string stageError_;
   bool quietStageErrors_ = false;  // while looking for a stage to fall back on
-  bool reviewDue_ = false;  // the review stage was entered while the fade still covers it
+  bool reviewDue_ = false;         // the review stage was entered while the fade still covers it
   // The stage last begun and how many times in a row it has been.
   int attemptStage_ = 0;
   int attempt_ = 0;

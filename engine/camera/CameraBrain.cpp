@@ -1,5 +1,7 @@
 #include "engine/camera/CameraBrain.h"
 
+#include <cmath>
+
 #include "engine/camera/Camera.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/camera/VirtualCameraRegistry.h"
@@ -18,10 +20,16 @@ float CameraBrain::blendWeight() const {
   return blending_ ? blend_.Weight(blendElapsed_ / blend_.time) : 1.0f;
 }
 
+float CameraBrain::FitWidth(float fieldOfView, float aspect) {
+  if (aspect <= 0 || aspect >= kFramedAspect) return fieldOfView;
+  const float half = std::tan(glm::radians(fieldOfView) * 0.5f) * kFramedAspect / aspect;
+  return glm::degrees(2 * std::atan(half));
+}
+
 CameraState CameraBrain::CurrentView() const {
   CameraState s{transform().position(), transform().rotation(), {}};
   if (const Camera* cam = gameObject().GetComponent<Camera>())
-    s.lens = {cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane};
+    s.lens = {applied_ ? *applied_ : cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane};
   return s;
 }
 
@@ -29,7 +37,8 @@ void CameraBrain::Apply(const CameraState& state) {
   transform().SetPosition(state.position);
   transform().SetRotation(state.rotation);
   if (Camera* cam = gameObject().GetComponent<Camera>()) {
-    cam->fieldOfView = state.lens.fieldOfView;
+    applied_ = state.lens.fieldOfView;
+    cam->fieldOfView = FitWidth(state.lens.fieldOfView, cam->aspect());
     cam->nearClipPlane = state.lens.nearClipPlane;
     cam->farClipPlane = state.lens.farClipPlane;
   }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/camera/CameraBlend.h"
 #include "engine/camera/CameraState.h"
 #include "engine/core/Component.h"
+#include "engine/ui/Screen.h"
 
 namespace eng {
 
@@ -29,6 +32,13 @@ class CameraBrain : public Component {
 
   void LateUpdate() override;
 
+  // Set-ups are framed for the overlay's portrait shape. A narrower screen keeps their
+  // width and shows more above and below, as the overlay does, instead of cutting
+  // off the sides of the road: this is the vertical field of view that does so.
+  static constexpr float kFramedAspect =
+      static_cast<float>(Screen::kDefaultWidth) / static_cast<float>(Screen::kDefaultHeight);
+  static float FitWidth(float fieldOfView, float aspect);
+
  private:
   void Apply(const CameraState& state);
   CameraState CurrentView() const;
@@ -44,6 +54,8 @@ class CameraBrain : public Component {
   double blendStart_ = 0;  // game time
   float blendElapsed_ = 0;
   bool blending_ = false;
+  // The set-ups' own field of view last applied, before fitting it to the screen.
+  std::optional<float> applied_;
 };
 
 }  // namespace eng

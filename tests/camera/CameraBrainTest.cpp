@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBlend.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/ui/Screen.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -105,6 +108,40 @@ TEST_F(CameraBrainTest, LinearBlendIsHalfWayAtHalfTime) {
   EXPECT_FALSE(brain->isBlending());
   EXPECT_EQ(CameraPosition(), Vec3(0, 18, -24));
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+}
+
+// A screen narrower than the portrait layout keeps the set-ups' width in view and
+// shows more above and below; a wider one shows their height, as the overlay does.
+// Blends run between the set-ups' own lenses, so an interrupted one does not jump.
+TEST_F(CameraBrainTest, ANarrowScreenKeepsTheFramedWidthAndBlendsStayContinuous) {
+  VirtualCamera* a = SetUp("A", {0, 8, -14}, 40, true);
+  VirtualCamera* b = SetUp("B", {0, 18, -24}, 60, false);
+  VirtualCamera* c = SetUp("C", {0, 18, -24}, 60, false);
+  const auto halfWidth = [&] {
+    return std::tan(glm::radians(camera->fieldOfView) * 0.5f) * camera->aspect();
+  };
+  struct Shape {
+    int w, h;
+    float fov;  // the field of view set-up A is drawn with
+  };
+  for (const Shape s : {Shape{1080, 1920, 40}, {3413, 1920, 40}, {1080, 2337, -1}}) {
+    eng::Screen::SetSize(s.w, s.h);
+    Frames(1);
+    if (s.fov > 0) {
+      EXPECT_FLOAT_EQ(camera->fieldOfView, s.fov) << s.w << "x" << s.h;
+    } else {
+      EXPECT_NEAR(halfWidth(), std::tan(glm::radians(20.0f)) * CameraBrain::kFramedAspect, 1e-5f);
+      EXPECT_GT(camera->fieldOfView, 40);
+    }
+  }
+  Switch(a, b, {Style::Linear, 1.0f, {}});
+  RunFor(0.5f);
+  const float midway = camera->fieldOfView;
+  EXPECT_NEAR(midway, CameraBrain::FitWidth(50, camera->aspect()), 1e-3f);
+  Switch(b, c, {Style::Linear, 1.0f, {}});
+  Frames(1);
+  EXPECT_NEAR(camera->fieldOfView, CameraBrain::FitWidth(50 + 10 / 60.0f, camera->aspect()), 1e-3f);
+  eng::Screen::ResetSize();
 }
 
 TEST_F(CameraBrainTest, CutAndZeroLengthBlendShowTheNewViewInTheSameFrame) {

@@ -179,15 +179,22 @@ def death_popup():
     ])
 
 
+# The end view keeps the road readable around the overlay: the chest lands over the
+# hole, the mark it stopped on shows its label beside the chest, the row and its
+# banner sit high over the marks still ahead, and NEXT is narrow enough to leave
+# the labels of the marks passed beside it.
+END_ROW_Y = CY + 450
+
+
 def end_popup():
     return node("End", (0, 0), active=False, children=[
-        node("Highlight", (CX, 1250), (720, 720), [picture("UI/End/Highlight")],
+        node("Highlight", (CX, END_ROW_Y - 5), (720, 720), [picture("UI/End/Highlight")],
              anchor=CENTRE),
-        node("Banner Holder", (CX, 1255), anchor=CENTRE, children=[
+        node("Banner Holder", (CX, END_ROW_Y), anchor=CENTRE, children=[
             node("Banner", (0, 0), (1000, 360), [picture("UI/Banner/Banner0")], active=False),
         ]),
-        node("Rank Row", (CX, 1262), anchor=CENTRE),
-        node("Clear Button", (CX, 210), (520, 170), [
+        node("Rank Row", (CX, END_ROW_Y + 7), anchor=CENTRE),
+        node("Clear Button", (CX, 190), (440, 144), [
             image("UI/Button/Next"),
             button(call("Game Manager", "GameManager", "NextPrepareStage"))], active=False,
              anchor=BOTTOM),
@@ -195,8 +202,9 @@ def end_popup():
 
 
 def clear_popup():
+    # Under the gem counter, held to the top like it.
     return node("Clear", (0, 0), active=False, children=[
-        node("Title", (CX, 1560), (1000, 200), [picture("UI/Title/Clear")], anchor=CENTRE),
+        node("Title", (CX, 1680), (900, 180), [picture("UI/Title/Clear")], anchor=TOP),
     ])
 
 
