@@ -18,13 +18,19 @@ vec3 At(vec2 offset) {
   return texture(u_frame, v_uv + offset * u_texel).rgb;
 }
 
+// A whole pixel away: read as it is, which costs a quarter of a filtered read.
+vec3 Pixel(ivec2 offset) {
+  ivec2 last = textureSize(u_frame, 0) - 1;
+  return texelFetch(u_frame, clamp(ivec2(gl_FragCoord.xy) + offset, ivec2(0), last), 0).rgb;
+}
+
 void main() {
-  vec3 centre = At(vec2(0.0));
+  vec3 centre = Pixel(ivec2(0));
   float lc = Luma(centre);
-  float nw = Luma(At(vec2(-1.0, 1.0)));
-  float ne = Luma(At(vec2(1.0, 1.0)));
-  float sw = Luma(At(vec2(-1.0, -1.0)));
-  float se = Luma(At(vec2(1.0, -1.0)));
+  float nw = Luma(Pixel(ivec2(-1, 1)));
+  float ne = Luma(Pixel(ivec2(1, 1)));
+  float sw = Luma(Pixel(ivec2(-1, -1)));
+  float se = Luma(Pixel(ivec2(1, -1)));
   float lo = min(lc, min(min(nw, ne), min(sw, se)));
   float hi = max(lc, max(max(nw, ne), max(sw, se)));
   if (hi - lo < max(0.05, hi * 0.12)) {
