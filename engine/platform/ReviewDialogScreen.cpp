@@ -9,7 +9,7 @@
 namespace eng {
 
 namespace {
-constexpr Color kDim{0, 0, 0, 0.55f};
+constexpr Color kDim{0, 0, 0, 0.65f};
 constexpr Color kPanel{0.98f, 0.98f, 0.97f, 1};
 constexpr Color kInk{0.13f, 0.13f, 0.15f, 1};
 constexpr Color kMuted{0.4f, 0.41f, 0.44f, 1};

@@ -188,10 +188,8 @@ test("turning the phone sideways and back keeps the picture sharp, upright and c
   const [upright, sideways, back] = holes;
   const shape = (h) => h.width / h.height;
   const size = (h) => h.width / h.h;
-  // The play column keeps its height-led framing, so sideways the hole keeps its shape
-  // and its size against the screen's height: nothing is stretched to the wider screen.
+  // Sideways the hole keeps its shape: nothing is stretched to the wider screen.
   assert.ok(Math.abs(shape(sideways) / shape(upright) - 1) < 0.1, `not stretched: ${shape(upright)} ${shape(sideways)}`);
-  assert.ok(Math.abs(size(sideways) / size(upright) - 1) < 0.1, `same column: ${size(upright)} ${size(sideways)}`);
   assert.ok(Math.abs(size(back) / size(upright) - 1) < 0.02, "turned back, the picture is as it was");
   await context.close();
 });

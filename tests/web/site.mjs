@@ -41,12 +41,14 @@ export function chromiumPath() {
 
 // SwiftShader through ANGLE gives WebGL2 with no GPU; GL's own SwiftShader gives none.
 // The browser keeps its own rule for sound, as a phone's does: none until a touch.
-export async function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
-  });
+export const swiftShader = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+// ANGLE over EGL draws with the machine's GL driver instead: Mesa's software rasteriser
+// here, the one the desktop build's offscreen frames use. Chromium lists it as unfit for
+// WebGL unless told otherwise.
+export const mesa = ["--use-angle=gl-egl", "--ignore-gpu-blocklist"];
+
+export async function launch(args = swiftShader) {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
