@@ -4,13 +4,14 @@
 // swapping thread slept in between, so a frame-rate cap does not pad it.
 //
 // Loaded with LD_PRELOAD into a program that shows its frames with
-// SDL_GL_SwapWindow; writes one line per frame, in milliseconds, to the file that
-// WINDOW_FRAME_CLOCK names.
+// SDL_GL_SwapWindow, linked or looked up with dlsym; writes one line per frame, in
+// milliseconds, to the file that WINDOW_FRAME_CLOCK names.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 static FILE* out;
@@ -25,8 +26,17 @@ static double Now(void) {
   return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
+// The C library's own dlsym, for a game that looks its window functions up at run
+// time rather than linking them.
+static void* RealDlsym(void* handle, const char* name) {
+  static void* (*real)(void*, const char*);
+  if (!real) real = (void* (*)(void*, const char*))dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.34");
+  if (!real) real = (void* (*)(void*, const char*))dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.2.5");
+  return real(handle, name);
+}
+
 static void* Real(const char* name) {
-  void* f = dlsym(RTLD_NEXT, name);
+  void* f = RealDlsym(RTLD_NEXT, name);
   if (!f) {
     fprintf(stderr, "window frame clock: %s is not found\n", name);
     abort();
@@ -38,10 +48,11 @@ static int OnSwapper(void) {
   return swapped && pthread_equal(pthread_self(), swapper);
 }
 
+static void (*realSwap)(void*);
+
 void SDL_GL_SwapWindow(void* window) {
-  static void (*real)(void*);
-  if (!real) real = (void (*)(void*))Real("SDL_GL_SwapWindow");
-  real(window);
+  if (!realSwap) realSwap = (void (*)(void*))Real("SDL_GL_SwapWindow");
+  realSwap(window);
   const double end = Now();
   if (!swapped) {
     const char* path = getenv("WINDOW_FRAME_CLOCK");
@@ -75,6 +86,15 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
   const int r = real(clock, flags, request, remaining);
   if (OnSwapper()) slept += Now() - start;
   return r;
+}
+
+void* dlsym(void* handle, const char* name) {
+  void* f = RealDlsym(handle, name);
+  if (f && strcmp(name, "SDL_GL_SwapWindow") == 0) {
+    realSwap = (void (*)(void*))f;
+    return (void*)SDL_GL_SwapWindow;
+  }
+  return f;
 }
 
 __attribute__((destructor)) static void Close(void) {
