@@ -19,8 +19,9 @@ constexpr double kLn2Hi = 0x1.62e42p-1;
 constexpr double kLn2Lo = 0x1.fdf473de6af28p-22;
 
 // The coefficients of each series, worked out by the compiler with exactly rounded
-// division, so every build has the same bits. Each series is cut where its next term
-// is far below a double's precision over the range its kernel is given.
+// division, so every build has the same bits. Each series is cut where its next term,
+// over the range its kernel is given, is below 2^-45 of the value: two million
+// times finer than a float's last place.
 template <int N>
 struct Coefficients {
   double c[N];
@@ -28,29 +29,29 @@ struct Coefficients {
 
 // 1, -1/3!, 1/5!, ...
 constexpr auto kSin = [] {
-  Coefficients<9> s{};
+  Coefficients<7> s{};
   s.c[0] = 1;
-  for (int k = 1; k < 9; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k) * (2.0 * k + 1));
+  for (int k = 1; k < 7; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k) * (2.0 * k + 1));
   return s;
 }();
 // 1, -1/2!, 1/4!, ...
 constexpr auto kCos = [] {
-  Coefficients<10> s{};
+  Coefficients<8> s{};
   s.c[0] = 1;
-  for (int k = 1; k < 10; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k - 1) * (2.0 * k));
+  for (int k = 1; k < 8; ++k) s.c[k] = -s.c[k - 1] / ((2.0 * k - 1) * (2.0 * k));
   return s;
 }();
 // 1/n!
 constexpr auto kExp = [] {
-  Coefficients<15> s{};
+  Coefficients<12> s{};
   s.c[0] = 1;
-  for (int n = 1; n < 15; ++n) s.c[n] = s.c[n - 1] / n;
+  for (int n = 1; n < 12; ++n) s.c[n] = s.c[n - 1] / n;
   return s;
 }();
 // 1/(2k+1), the series of atanh; with alternating signs, of atan.
 constexpr auto kAtanh = [] {
-  Coefficients<12> s{};
-  for (int k = 0; k < 12; ++k) s.c[k] = 1.0 / (2 * k + 1);
+  Coefficients<9> s{};
+  for (int k = 0; k < 9; ++k) s.c[k] = 1.0 / (2 * k + 1);
   return s;
 }();
 constexpr auto kAtan = [] {
@@ -63,22 +64,22 @@ constexpr auto kAtan = [] {
 double SinKernel(double r) {
   if (r == 0) return r;  // -0 stays -0
   const double z = r * r;
-  double p = kSin.c[8];
-  for (int k = 7; k >= 1; --k) p = p * z + kSin.c[k];
+  double p = kSin.c[6];
+  for (int k = 5; k >= 1; --k) p = p * z + kSin.c[k];
   return r + r * z * p;
 }
 
 double CosKernel(double r) {
   const double z = r * r;
-  double p = kCos.c[9];
-  for (int k = 8; k >= 1; --k) p = p * z + kCos.c[k];
+  double p = kCos.c[7];
+  for (int k = 6; k >= 1; --k) p = p * z + kCos.c[k];
   return 1 + z * p;
 }
 
 // e^r for |r| up to ln 2 / 2.
 double ExpKernel(double r) {
-  double p = kExp.c[14];
-  for (int n = 13; n >= 0; --n) p = p * r + kExp.c[n];
+  double p = kExp.c[11];
+  for (int n = 10; n >= 0; --n) p = p * r + kExp.c[n];
   return p;
 }
 
@@ -152,8 +153,8 @@ LogParts LogOf(double x) {
   // ln m = 2 atanh s, with |s| <= 0.172.
   const double s = (m - 1) / (m + 1);
   const double w = s * s;
-  double p = kAtanh.c[11];
-  for (int k = 10; k >= 0; --k) p = p * w + kAtanh.c[k];
+  double p = kAtanh.c[8];
+  for (int k = 7; k >= 0; --k) p = p * w + kAtanh.c[k];
   return {e, 2 * s * p};
 }
 
