@@ -43,7 +43,8 @@ std::string AccessData::ToJson() const {
   Json j = Json::object();
   const auto values = Members(*this);
   for (size_t i = 0; i < kMembers.size(); ++i) j[std::string(kMembers[i])] = *values[i];
-  return j.dump();
+  // Members read from the store may be damaged text; a record still goes out, marked.
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<AccessData> AccessData::FromJson(std::string_view body, std::string& why) {

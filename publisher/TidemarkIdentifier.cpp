@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Md5.h"
 #include "engine/platform/DeviceIds.h"
 #include "engine/platform/Platform.h"
@@ -9,6 +11,16 @@
 #include "publisher/Tidemark.h"
 
 namespace Larkspur {
+
+namespace {
+
+// Only the form MakeCustomUserId writes: a damaged store may hold any bytes under the key,
+// and those would be sent in every record.
+bool IsCustomUserId(const std::string& id) {
+  return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
 
 Identifier::Identifier(OnIdentifierReady onReady) : onIdentifierReady(std::move(onReady)) {}
 
@@ -38,7 +50,8 @@ std::string Identifier::ForVendor() const {
 std::string Identifier::CustomUser() const {
   eng::Prefs& prefs = eng::Prefs::Default();
   std::string id = prefs.GetString(kPrefCustomUserId);
-  if (!id.empty()) return id;
+  if (IsCustomUserId(id)) return id;
+  if (!id.empty()) spdlog::warn("The stored user id is damaged; a new one is made");
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(Tidemark::Now().time_since_epoch());
   id = MakeCustomUserId(ForVendor(), now.count());

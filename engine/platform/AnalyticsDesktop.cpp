@@ -97,7 +97,7 @@ void AnalyticsDesktop::Append(const std::string& name,
       spdlog::error("analytics (desktop): cannot open {}; events are dropped", file_.string());
   }
   if (openFailed_) return;
-  out_ << line.dump() << '\n';
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   out_.flush();
 }
 

@@ -408,6 +408,13 @@ TEST_F(TidemarkReport, TheCustomUserIdIsTheDigestOfTheDeviceIdAndTimeAndStaysUnt
   const std::string renewed = Tidemark::CustomUserID();
   EXPECT_NE(renewed, first);
   EXPECT_TRUE(IsLowerHex32(renewed));
+
+  // A damaged store can hand back any bytes: they must never reach a record as the id.
+  prefs().SetString("PREF_IDCU", "57edf4a\x9b" + std::string(24, 'e'));
+  NewRun();
+  const std::string repaired = Tidemark::CustomUserID();
+  EXPECT_TRUE(IsLowerHex32(repaired)) << repaired;
+  EXPECT_EQ(prefs().GetString("PREF_IDCU"), repaired);
 }
 
 TEST_F(TidemarkReport, AnEarlyCustomUserIdStartsTheLibraryOnceAndReportsOnce) {
