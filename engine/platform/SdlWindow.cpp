@@ -74,8 +74,21 @@ bool SdlWindow::Open(const WindowSettings& s, std::string& error) {
     error = "cannot open a window: the window library cannot be loaded (" + why + ")";
     return false;
   }
+#ifdef __linux__
+  // Left to choose, SDL falls back to a driver that draws nowhere when the display cannot
+  // be reached: a game no one sees that never ends. Only the drivers of the displays the
+  // environment names are tried, unless the player names one.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!std::getenv("SDL_VIDEODRIVER"))
+    sdl_->SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? (x11 ? "wayland,x11" : "wayland") : "x11");
+  const std::string display = std::string(" ") + (wayland ? wayland : x11);
+#else
+  const std::string display;
+#endif
   if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = "cannot open a window (no display? run with --headless): " + SdlError(*sdl_);
+    error = "cannot open a window on the display" + display +
+            " (run with --headless without one): " + SdlError(*sdl_);
     return false;
   }
   sdlStarted_ = true;

@@ -456,18 +456,30 @@ TEST_F(WindowTest, WithoutItsSoundLibraryAWindowedGamePlaysSilentAndNamesTheLibr
   EXPECT_NE(err.find("the game stays silent"), std::string::npos) << err;
 }
 
-TEST(WindowlessTest, WithoutADisplayTheGameSaysSoInOneLineAndExitsOne) {
-  testing_support::TempDir data;
-  testing_support::TempDir scratch;
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(HOLE_TEST_BIN_DIR) +
-                          "/hole --log-level off --frames 5 --data " + data.path().string() +
-                          " 2>" + (scratch / "err.txt").string();
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = testing_support::ReadFile(scratch / "err.txt");
-  EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+TEST(WindowlessTest, WithoutAReachableDisplayTheGameSaysSoInOneLineAndExitsOne) {
+  // An unreachable display must not leave SDL drawing to nowhere, unseen and unstoppable.
+  const struct {
+    const char* env;
+    const char* named;
+  } cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ", "no display"},
+      {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1937 ", ":1937"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    testing_support::TempDir data;
+    testing_support::TempDir scratch;
+    const std::string cmd = c.env + std::string(HOLE_TEST_BIN_DIR) +
+                            "/hole --log-level off --frames 5 --data " + data.path().string() +
+                            " 2>" + (scratch / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = testing_support::ReadFile(scratch / "err.txt");
+    EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 }  // namespace
