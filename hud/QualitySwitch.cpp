@@ -17,7 +17,7 @@ void QualitySwitch::Awake() {
 
 void QualitySwitch::Click() {
   const int next = (static_cast<int>(eng::StoredRenderQuality()) + 1) % 3;
-  eng::StoreRenderQuality(static_cast<eng::RenderQuality>(next));
+  eng::ChooseRenderQuality(static_cast<eng::RenderQuality>(next));
   // Kept like the other switches: at once, so a crash loses no choice.
   eng::Prefs::Default().Save();
   Show();

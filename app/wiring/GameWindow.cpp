@@ -46,8 +46,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const AppOptions& options, std::str
   if (!w->renderer_.Init(error) || !w->overlay_.Init(error)) return nullptr;
   // A headless run drawn on screen (a web page's counterpart of offscreen frames)
   // draws as those do, so the two can be timed against each other.
-  w->quality_ =
-      eng::QualityGovernor(options.headless ? kHeadlessQuality : eng::StoredRenderQuality());
+  w->quality_ = options.headless
+                    ? eng::QualityGovernor(kHeadlessQuality)
+                    : eng::QualityGovernor(eng::StoredRenderQuality(), eng::RenderQualityChosen());
   w->renderer_.SetQuality(w->quality_.quality());
   w->lastFrame_ = Clock::now();
   return w;
@@ -98,7 +99,7 @@ void GameWindow::FollowQuality(double frameMs) {
   // long frames are judged afresh from it.
   const eng::RenderQuality chosen = eng::StoredRenderQuality();
   if (chosen != quality_.quality()) {
-    quality_ = eng::QualityGovernor(chosen);
+    quality_ = eng::QualityGovernor(chosen, eng::RenderQualityChosen());
     renderer_.SetQuality(chosen);
     return;
   }

@@ -16,8 +16,17 @@ void StoreRenderQuality(RenderQuality quality) {
   Prefs::Default().SetInt(kRenderQualityKey, static_cast<int>(quality));
 }
 
+bool RenderQualityChosen() {
+  return Prefs::Default().GetInt(kRenderQualityChosenKey, 0) == 1;
+}
+
+void ChooseRenderQuality(RenderQuality quality) {
+  StoreRenderQuality(quality);
+  Prefs::Default().SetInt(kRenderQualityChosenKey, 1);
+}
+
 bool QualityGovernor::AddFrame(double ms) {
-  if (quality_ == RenderQuality::Low) return false;
+  if (kept_ || quality_ == RenderQuality::Low) return false;
   frames_.push_back(ms);
   if (frames_.size() < kFramesJudged) return false;
   const auto middle = frames_.begin() + static_cast<std::ptrdiff_t>(frames_.size() / 2);

@@ -12,9 +12,15 @@ enum class RenderQuality { Low = 0, Medium = 1, High = 2 };
 // The quality is kept between launches under this preference: what the player chose
 // on the settings panel, or what the machine last managed if it lowered it since.
 inline constexpr const char* kRenderQualityKey = "QUALITY";
+// Set once the player picks a quality on the settings panel: from then on long frames
+// no longer lower it, as a choice that undid itself would read as a fault.
+inline constexpr const char* kRenderQualityChosenKey = "QUALITY_CHOSEN";
 // The stored quality; High until the player or long frames have lowered it.
 RenderQuality StoredRenderQuality();
 void StoreRenderQuality(RenderQuality quality);
+bool RenderQualityChosen();
+// The player's own pick, kept under both keys.
+void ChooseRenderQuality(RenderQuality quality);
 
 // Lowers the quality one step at a time while drawn frames run long: when the
 // medians of two stretches of frames in a row are over the limit, so a moment of
@@ -28,7 +34,9 @@ class QualityGovernor {
   // Below 40 frames a second a drag no longer feels direct.
   static constexpr double kLongFrameMs = 25;
 
-  explicit QualityGovernor(RenderQuality start) : quality_(start) {}
+  // A quality the player chose is kept whatever the frames.
+  explicit QualityGovernor(RenderQuality start, bool chosenByPlayer = false)
+      : quality_(start), kept_(chosenByPlayer) {}
 
   RenderQuality quality() const { return quality_; }
   // Counts one drawn frame; true when the quality has just been lowered.
@@ -36,6 +44,7 @@ class QualityGovernor {
 
  private:
   RenderQuality quality_;
+  bool kept_;
   std::vector<double> frames_;
   bool lastSlow_ = false;
 };

@@ -91,6 +91,7 @@ TEST_F(SceneBindings, TheQualitySwitchCyclesItsChoiceKeepsItAndShowsTheOneInUse)
   const eng::Text* value =
       scene().Find("Canvas/Settings/Quality Switch/Value")->GetComponent<eng::Text>();
   EXPECT_EQ(value->text, "HIGH");
+  EXPECT_FALSE(eng::RenderQualityChosen());
   for (const auto& [shown, stored] : {std::pair{"LOW", eng::RenderQuality::Low},
                                       {"MEDIUM", eng::RenderQuality::Medium},
                                       {"HIGH", eng::RenderQuality::High}}) {
@@ -107,6 +108,7 @@ TEST_F(SceneBindings, TheQualitySwitchCyclesItsChoiceKeepsItAndShowsTheOneInUse)
   eng::Prefs reopened(eng::Prefs::Default().File().parent_path());
   EXPECT_EQ(reopened.GetInt(eng::kRenderQualityKey, -1),
             static_cast<int>(eng::RenderQuality::High));
+  EXPECT_EQ(reopened.GetInt(eng::kRenderQualityChosenKey, 0), 1) << "long frames must leave it";
   EXPECT_EQ(gm->State(), GameState::READY);
 }
 

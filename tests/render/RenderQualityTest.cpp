@@ -33,6 +33,12 @@ TEST(QualityGovernorTest, LongFramesLowerTheQualityAStepAtATimeDownToLowAndNever
   EXPECT_EQ(g.quality(), RenderQuality::Low);
 }
 
+TEST(QualityGovernorTest, AQualityThePlayerChoseIsKeptHoweverLongTheFrames) {
+  QualityGovernor g(RenderQuality::High, true);
+  EXPECT_EQ(Feed(g, 60, 6), 0);
+  EXPECT_EQ(g.quality(), RenderQuality::High);
+}
+
 // The median decides: a few hitches (a level loading, a burst of swallowing) among
 // fast frames cost nothing, while a stretch mostly over the limit does.
 TEST(QualityGovernorTest, TheMedianOfAStretchDecidesNotItsWorstFrames) {
