@@ -464,8 +464,11 @@ void GameManager::FadeInNewStage() {
   CameraControl* cam = cameraControl.Get();
   eng::VirtualCamera* vcam = cam ? cam->GetCurrentVirtualCamera() : nullptr;
   if (!vcam || stageStartLevel > 1) return;
-  const eng::Vec3 from = stageStartLevel == 0 ? eng::Vec3(0, 8, -14) : eng::Vec3(0, 120, -230);
-  const eng::Vec3 to = stageStartLevel == 0 ? eng::Vec3(0, 6, -14) : eng::Vec3(0, 100, -230);
+  // Each ready view flies in to its own offset from a little higher up. A level-1 start
+  // once flew in to (0, 100, -230), some 250 m back and deep in the fog, so its ready
+  // screen showed the hole on an empty plain until the run began.
+  const eng::Vec3 from = stageStartLevel == 0 ? eng::Vec3(0, 8, -14) : eng::Vec3(0, 19.2f, -26);
+  const eng::Vec3 to = stageStartLevel == 0 ? eng::Vec3(0, 6, -14) : eng::Vec3(0, 16, -26);
   vcam->followOffset = from;
   eng::Ref<eng::VirtualCamera> vref(vcam);
   eng::To([vref] { return vref ? vref->followOffset : eng::Vec3(0); },

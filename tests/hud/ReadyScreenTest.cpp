@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchInput.h"
 #include "engine/ui/Text.h"
+#include "game/CameraControl.h"
 #include "game/GameManager.h"
-#include "hud/GameCanvas.h"
 #include "hole/Hole.h"
+#include "hud/GameCanvas.h"
 #include "hud/ShippedScene.h"
 
 namespace {
@@ -47,6 +49,21 @@ TEST_F(ReadyScreen, TheFirstPressStartsTheRunAndItsDragSteersBeforeTheFingerLift
     EXPECT_GT(std::abs(HoleX() - x0), 0.5f) << "the same press steers";
     Send({Up(spot.x + 200, spot.y)});
     EXPECT_EQ(gm->State(), GameState::PLAY);
+    session->Shutdown();
+    session.reset();
+  }
+}
+
+// The ready screen shows the course close up, whichever level the stage starts the hole at.
+TEST_F(ReadyScreen, TheReadyViewEndsCloseBehindTheHoleAtEveryStartLevel) {
+  for (const int stage : {1, 4}) {
+    SCOPED_TRACE(stage);
+    Launch(false, stage);
+    RunFor(1.5f);
+    ASSERT_EQ(gm->State(), GameState::READY);
+    const eng::Vec3 eye = gm->GetCameraControl()->GetMainCamera()->transform().position();
+    const eng::Vec3 hole = gm->GetHoleObject()->transform().position();
+    EXPECT_LT(glm::length(eye - hole), 40.0f) << "start level " << gm->GetStageStartLevel();
     session->Shutdown();
     session.reset();
   }
