@@ -465,11 +465,15 @@ TEST(WindowlessTest, WithoutAReachableDisplayTheGameSaysSoInOneLineAndExitsOne) 
       {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ", "no display"},
       {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:1937 ", ":1937"},
   };
+  // D-Bus, which the window library starts before it finds no display, keeps allocations
+  // past exit that the leak checker can neither name nor suppress.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string leaks = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env);
     testing_support::TempDir data;
     testing_support::TempDir scratch;
-    const std::string cmd = c.env + std::string(HOLE_TEST_BIN_DIR) +
+    const std::string cmd = c.env + leaks + std::string(HOLE_TEST_BIN_DIR) +
                             "/hole --log-level off --frames 5 --data " + data.path().string() +
                             " 2>" + (scratch / "err.txt").string();
     const int status = std::system(cmd.c_str());
